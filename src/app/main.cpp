@@ -1,0 +1,2 @@
+// Entry point: the run modes are parsed in app/EntryPoint.
+int main() { return 0; }

@@ -1,0 +1,20 @@
+// floeplay-mediagen: writes the whole installation folder from code. Deterministic: the same bytes on every run.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  std::filesystem::path out = "media";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) {
+    std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+    return 1;
+  }
+  // Each generator writes its own part of the folder.
+  return 0;
+}
