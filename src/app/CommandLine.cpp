@@ -6,7 +6,9 @@ namespace floeplay {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // The C library's decimal conversion of what follows: leading digits (after blanks and a sign), 0 when none.
 // Saturates rather than overflowing.

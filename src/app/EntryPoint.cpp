@@ -13,7 +13,9 @@ namespace {
 RunMode gRunMode = RunMode::None;
 }  // namespace
 
-RunMode& runMode() { return gRunMode; }
+RunMode& runMode() {
+  return gRunMode;
+}
 
 int runEntryPoint(int argc, const char* const* argv) {
   // Media and options.dat are found relative to the installation folder; with "nothing" (or any folder that is

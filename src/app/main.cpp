@@ -1,3 +1,5 @@
 #include "app/EntryPoint.h"
 
-int main(int argc, char** argv) { return floeplay::runEntryPoint(argc, argv); }
+int main(int argc, char** argv) {
+  return floeplay::runEntryPoint(argc, argv);
+}

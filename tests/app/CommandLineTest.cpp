@@ -44,7 +44,7 @@ TEST(CommandLine, SwitchTable) {
       {"\"/opt/Floe Play/floeplay\" /s", RunMode::Screensaver, OwnerKind::Centred, 0},
       {"\"/opt/Floe Play/floeplay\"", RunMode::Configure, OwnerKind::Centred, 0},
       {"\"/opt/Floe Play/floeplay", RunMode::Configure, OwnerKind::Centred, 0},  // unclosed quote
-      {"/opt/Floe Play/floeplay /s", RunMode::Preview, OwnerKind::Centred, 0},  // unquoted: "Play/..." is the switch
+      {"/opt/Floe Play/floeplay /s", RunMode::Preview, OwnerKind::Centred, 0},   // unquoted: "Play/..." is the switch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -23,7 +23,7 @@ TEST(SettingsDialogModel, InitialStateFollowsTheOptions) {
     int expectedButton;  // -1: none
   };
   const Case cases[] = {
-      {640, 480, 1, 1, 0}, {800, 600, 0, 1, 1},   {1024, 1, 1, 0, 2},  // only the width is compared
+      {640, 480, 1, 1, 0},    {800, 600, 0, 1, 1},   {1024, 1, 1, 0, 2},  // only the width is compared
       {1280, 1024, 5, -1, 3}, {1650, 1280, 0, 0, 4}, {1152, 864, 1, 1, -1}, {1600, 1200, 1, 1, -1},
   };
   for (const Case& c : cases) {

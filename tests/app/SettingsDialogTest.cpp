@@ -35,10 +35,11 @@ class InTempFolder : public ::testing::Test {
 };
 
 TEST_F(InTempFolder, Choosing1650x1280AndOkIsCheckedOnReopening) {
-  EXPECT_EQ(runSettingsDialog({}, [](dialog::SettingsDialogDriver& d) {
-              d.checkResolution(4);
-              d.pressOk();
-            }),
+  EXPECT_EQ(runSettingsDialog({},
+                              [](dialog::SettingsDialogDriver& d) {
+                                d.checkResolution(4);
+                                d.pressOk();
+                              }),
             1);
   Options saved;
   ASSERT_EQ(OptionsFile().read(kOptionsFileName, saved), OptionsReadResult::Ok);
@@ -46,10 +47,11 @@ TEST_F(InTempFolder, Choosing1650x1280AndOkIsCheckedOnReopening) {
   EXPECT_EQ(saved.screenHeight, 1280);
 
   dialog::SettingsDialogState reopened;
-  EXPECT_EQ(runSettingsDialog({}, [&](dialog::SettingsDialogDriver& d) {
-              reopened = d.shownState();
-              d.pressEscape();
-            }),
+  EXPECT_EQ(runSettingsDialog({},
+                              [&](dialog::SettingsDialogDriver& d) {
+                                reopened = d.shownState();
+                                d.pressEscape();
+                              }),
             0);
   EXPECT_TRUE(reopened.resolutionChecked[4]);
   EXPECT_TRUE(reopened.soundOn);
@@ -57,10 +59,11 @@ TEST_F(InTempFolder, Choosing1650x1280AndOkIsCheckedOnReopening) {
 }
 
 TEST_F(InTempFolder, CancelWritesNothingAndAnUnlistedWidthSurvivesOk) {
-  EXPECT_EQ(runSettingsDialog({}, [](dialog::SettingsDialogDriver& d) {
-              d.checkResolution(0);
-              d.pressEscape();
-            }),
+  EXPECT_EQ(runSettingsDialog({},
+                              [](dialog::SettingsDialogDriver& d) {
+                                d.checkResolution(0);
+                                d.pressEscape();
+                              }),
             0);
   EXPECT_FALSE(fs::exists(kOptionsFileName));
 

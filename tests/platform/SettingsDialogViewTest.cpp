@@ -53,12 +53,12 @@ TEST(SettingsDialogView, ShowsTheGivenStatesAndReturnsTheChosenOnesOnOk) {
 TEST(SettingsDialogView, NoMatchingSizeShowsNoButtonAndEscapeCancels) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   SettingsDialogState shown = stateWith(0, true, true);
-  const SettingsDialogResult r = runSettingsDialog(stateWith(-1, false, true), kLabels, {},
-                                                   [&](SettingsDialogDriver& d) {
-                                                     shown = d.shownState();
-                                                     d.checkResolution(2);
-                                                     d.pressEscape();
-                                                   });
+  const SettingsDialogResult r =
+      runSettingsDialog(stateWith(-1, false, true), kLabels, {}, [&](SettingsDialogDriver& d) {
+        shown = d.shownState();
+        d.checkResolution(2);
+        d.pressEscape();
+      });
   EXPECT_EQ(shown.resolutionChecked, stateWith(-1, false, false).resolutionChecked);
   EXPECT_FALSE(r.accepted);
 }
@@ -85,11 +85,11 @@ TEST(SettingsDialogView, BecomesTransientForALiveWindowAndIgnoresBadOwners) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.owner.windowId);
     uint64_t owner = 1;
-    const SettingsDialogResult r = runSettingsDialog(stateWith(0, true, true), kLabels, c.owner,
-                                                     [&](SettingsDialogDriver& d) {
-                                                       owner = d.ownerWindowId();
-                                                       d.pressEscape();
-                                                     });
+    const SettingsDialogResult r =
+        runSettingsDialog(stateWith(0, true, true), kLabels, c.owner, [&](SettingsDialogDriver& d) {
+          owner = d.ownerWindowId();
+          d.pressEscape();
+        });
     EXPECT_EQ(owner, c.expected);
     EXPECT_FALSE(r.accepted);
   }

@@ -33,8 +33,9 @@ class ToolTest : public ::testing::Test {
   // Arguments are passed through the shell, so the test quotes them itself.
   ToolRun tool(const std::string& args) const {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' '" FLOEPLAY_BUILD_DIR
-                            "/floeplay-tool' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd = "XDG_CONFIG_HOME='" + (dir_ / "config").string() +
+                            "' '" FLOEPLAY_BUILD_DIR "/floeplay-tool' " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
   }

@@ -8,13 +8,17 @@ namespace {
 Options gOptions;
 }  // namespace
 
-Options& options() { return gOptions; }
+Options& options() {
+  return gOptions;
+}
 
 void loadOptions(const char* fileName) {
   gOptions = Options{};
   OptionsFile().read(fileName, gOptions);
 }
 
-void saveOptions(const char* fileName) { (void)OptionsFile().write(fileName, gOptions); }
+void saveOptions(const char* fileName) {
+  (void)OptionsFile().write(fileName, gOptions);
+}
 
 }  // namespace floeplay

@@ -37,7 +37,9 @@ des_ctx makeCipher(const std::array<uint8_t, kOptionsKeySize>& key) {
   return ctx;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // atoi's conversion, saturating instead of overflowing.
 int32_t decimalValue(std::string_view s) {
@@ -115,7 +117,9 @@ std::vector<uint8_t> OptionsFile::encodeText(std::string_view text) const {
   return image;
 }
 
-std::vector<uint8_t> OptionsFile::encode(const Options& values) const { return encodeText(optionsText(values)); }
+std::vector<uint8_t> OptionsFile::encode(const Options& values) const {
+  return encodeText(optionsText(values));
+}
 
 std::string OptionsFile::decodeText(std::span<const uint8_t> image, OptionsReadResult& result) const {
   result = OptionsReadResult::Empty;

@@ -28,8 +28,12 @@ struct SettingsDialogDriver::Controls {
 
 namespace {
 
-bool isChecked(GtkWidget* w) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) == TRUE; }
-void setChecked(GtkWidget* w, bool on) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), on ? TRUE : FALSE); }
+bool isChecked(GtkWidget* w) {
+  return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)) == TRUE;
+}
+void setChecked(GtkWidget* w, bool on) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), on ? TRUE : FALSE);
+}
 
 // The id of the window the window manager calls active, 0 when it names none.
 uint64_t activeWindowId(Display* xdisplay) {
@@ -41,8 +45,8 @@ uint64_t activeWindowId(Display* xdisplay) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   uint64_t id = 0;
-  if (XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay), active, 0, 1, False, XA_WINDOW, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(xdisplay, DefaultRootWindow(xdisplay), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
       data && type == XA_WINDOW && format == 32 && count == 1) {
     id = *reinterpret_cast<unsigned long*>(data);
   }
@@ -72,9 +76,13 @@ uint64_t attachOwner(GtkWidget* dialog, const DialogOwner& owner) {
   return parent && !failed ? id : 0;
 }
 
-void onVisitSite(GtkButton*, gpointer dialog) { (void)shell::openWebAddress(kSiteUrl, GTK_WINDOW(dialog)); }
+void onVisitSite(GtkButton*, gpointer dialog) {
+  (void)shell::openWebAddress(kSiteUrl, GTK_WINDOW(dialog));
+}
 
-void onOk(GtkButton*, gpointer dialog) { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK); }
+void onOk(GtkButton*, gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+}
 
 gboolean runHook(gpointer data) {
   auto* controls = static_cast<SettingsDialogDriver::Controls*>(data);
@@ -85,10 +93,11 @@ gboolean runHook(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void onMapped(GtkWidget*, gpointer data) { g_idle_add(runHook, data); }
+void onMapped(GtkWidget*, gpointer data) {
+  g_idle_add(runHook, data);
+}
 
-void build(SettingsDialogDriver::Controls& c,
-           const std::array<std::string_view, kResolutionButtonCount>& labels) {
+void build(SettingsDialogDriver::Controls& c, const std::array<std::string_view, kResolutionButtonCount>& labels) {
   c.dialog = gtk_dialog_new();
   GtkWindow* window = GTK_WINDOW(c.dialog);
   gtk_window_set_title(window, kTitle);
@@ -157,15 +166,25 @@ SettingsDialogState read(const SettingsDialogDriver::Controls& c) {
 void SettingsDialogDriver::checkResolution(int index) {
   if (index >= 0 && index < kResolutionButtonCount) setChecked(controls_.resolution[index], true);
 }
-void SettingsDialogDriver::setSoundOn(bool on) { setChecked(controls_.sound, on); }
-void SettingsDialogDriver::setMusicOn(bool on) { setChecked(controls_.music, on); }
-void SettingsDialogDriver::pressOk() { gtk_dialog_response(GTK_DIALOG(controls_.dialog), GTK_RESPONSE_OK); }
+void SettingsDialogDriver::setSoundOn(bool on) {
+  setChecked(controls_.sound, on);
+}
+void SettingsDialogDriver::setMusicOn(bool on) {
+  setChecked(controls_.music, on);
+}
+void SettingsDialogDriver::pressOk() {
+  gtk_dialog_response(GTK_DIALOG(controls_.dialog), GTK_RESPONSE_OK);
+}
 void SettingsDialogDriver::pressEscape() {
   // What GtkDialog does on Escape: the "close" key binding, which answers as the close box does.
   g_signal_emit_by_name(controls_.dialog, "close");
 }
-SettingsDialogState SettingsDialogDriver::shownState() const { return read(controls_); }
-uint64_t SettingsDialogDriver::ownerWindowId() const { return controls_.ownerId; }
+SettingsDialogState SettingsDialogDriver::shownState() const {
+  return read(controls_);
+}
+uint64_t SettingsDialogDriver::ownerWindowId() const {
+  return controls_.ownerId;
+}
 
 SettingsDialogResult runSettingsDialog(const SettingsDialogState& initial,
                                        const std::array<std::string_view, kResolutionButtonCount>& resolutionLabels,

@@ -19,7 +19,9 @@ std::string defaultStoreFolder() {
   return base + "/floeplay";
 }
 
-KeyStore::~KeyStore() { close(); }
+KeyStore::~KeyStore() {
+  close();
+}
 
 void KeyStore::close() {
   if (file_) g_key_file_free(file_);
@@ -75,6 +77,8 @@ namespace {
 KeyStore gKeyStore;
 }  // namespace
 
-KeyStore& keyStore() { return gKeyStore; }
+KeyStore& keyStore() {
+  return gKeyStore;
+}
 
 }  // namespace floeplay::store
