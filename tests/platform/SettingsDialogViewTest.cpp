@@ -50,13 +50,14 @@ TEST(SettingsDialogView, ShowsTheGivenStatesAndReturnsTheChosenOnesOnOk) {
   EXPECT_TRUE(r.state.musicOn);
 }
 
-TEST(SettingsDialogView, NoMatchingSizeShowsNoButtonAndEscapeCancels) {
+TEST(SettingsDialogView, NoMatchingSizeShowsNoButtonVisitSiteStaysAndEscapeCancels) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   SettingsDialogState shown = stateWith(0, true, true);
   const SettingsDialogResult r =
       runSettingsDialog(stateWith(-1, false, true), kLabels, {}, [&](SettingsDialogDriver& d) {
         shown = d.shownState();
         d.checkResolution(2);
+        d.pressVisitSite();  // no browser here: a warning at most, and the dialog stays open
         d.pressEscape();
       });
   EXPECT_EQ(shown.resolutionChecked, stateWith(-1, false, false).resolutionChecked);

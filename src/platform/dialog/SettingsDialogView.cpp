@@ -22,6 +22,7 @@ struct SettingsDialogDriver::Controls {
   GtkWidget* noResolution = nullptr;  // hidden member of the radio group: checked when no size matches
   GtkWidget* sound = nullptr;
   GtkWidget* music = nullptr;
+  GtkWidget* visit = nullptr;
   uint64_t ownerId = 0;
   SettingsDialogHook onShown;
 };
@@ -129,7 +130,7 @@ void build(SettingsDialogDriver::Controls& c, const std::array<std::string_view,
   gtk_box_pack_start(GTK_BOX(row), side, FALSE, FALSE, 0);
   c.sound = gtk_check_button_new_with_label("Sound On");
   c.music = gtk_check_button_new_with_label("Music On");
-  GtkWidget* visit = gtk_button_new_with_label("Visit Site");
+  GtkWidget* visit = c.visit = gtk_button_new_with_label("Visit Site");
   GtkWidget* ok = gtk_button_new_with_label("OK");
   gtk_box_pack_start(GTK_BOX(side), c.sound, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(side), c.music, FALSE, FALSE, 0);
@@ -171,6 +172,9 @@ void SettingsDialogDriver::setSoundOn(bool on) {
 }
 void SettingsDialogDriver::setMusicOn(bool on) {
   setChecked(controls_.music, on);
+}
+void SettingsDialogDriver::pressVisitSite() {
+  gtk_button_clicked(GTK_BUTTON(controls_.visit));
 }
 void SettingsDialogDriver::pressOk() {
   gtk_dialog_response(GTK_DIALOG(controls_.dialog), GTK_RESPONSE_OK);

@@ -42,6 +42,7 @@ class SettingsDialogDriver {
   void checkResolution(int index);  // 0..4
   void setSoundOn(bool on);
   void setMusicOn(bool on);
+  void pressVisitSite();
   void pressOk();
   void pressEscape();
   SettingsDialogState shownState() const;
