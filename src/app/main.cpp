@@ -1,2 +1,4 @@
 // Entry point: the run modes are parsed in app/EntryPoint.
-int main() { return 0; }
+int main() {
+  return 0;
+}
