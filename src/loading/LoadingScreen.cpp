@@ -7,14 +7,16 @@ namespace floeplay {
 namespace {
 std::array<char, kLoadingImageNameBytes> gLoadingImageName{};
 
-constexpr float kBarLeft = 667.0f;     // virtual units
-constexpr float kBarLength = 316.0f;   // full length at progress 1
+constexpr float kBarLeft = 667.0f;    // virtual units
+constexpr float kBarLength = 316.0f;  // full length at progress 1
 constexpr float kBarY = 726.0f;
 constexpr float kBarHalfHeight = 7.0f;
 constexpr float kQuadDepth = 0.9f;
 }  // namespace
 
-std::array<char, kLoadingImageNameBytes>& loadingImageName() { return gLoadingImageName; }
+std::array<char, kLoadingImageNameBytes>& loadingImageName() {
+  return gLoadingImageName;
+}
 
 void showLoadingFrame(gfx::GraphicsDevice* device, const char* backgroundName, float progress) {
   if (!device) return;
@@ -28,8 +30,8 @@ void showLoadingFrame(gfx::GraphicsDevice* device, const char* backgroundName, f
   ScreenQuad line;
   const float half = kBarLength * 0.5f;
   line.setup(kBarLeft + half - half * (1 - progress), kBarY, half * progress, kBarHalfHeight, kQuadDepth,
-             "load_line.jpg", bar, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, 0,
-             TextureFormat::R8G8B8, *device);
+             "load_line.jpg", bar, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, 0, TextureFormat::R8G8B8,
+             *device);
   // Reveal the image from the left instead of squeezing it.
   line.uMax = progress;
 

@@ -21,19 +21,29 @@ constexpr size_t kMaxWidthsFileBytes = 1 << 16;  // the real file is well under 
 
 }  // namespace
 
-BitmapFont& bitmapFont() { return gFont; }
+BitmapFont& bitmapFont() {
+  return gFont;
+}
 
 int BitmapFont::cellOf(unsigned char c) {
   if (c >= 32 && c <= 126) return c - 32;
   switch (c) {
-    case 228: return 96;   // ä
-    case 246: return 97;   // ö
-    case 252: return 98;   // ü
-    case 223: return 99;   // ß
-    case 196: return 100;  // Ä
-    case 214: return 101;  // Ö
-    case 220: return 102;  // Ü
-    default: return kQuestionCell;
+    case 228:
+      return 96;  // ä
+    case 246:
+      return 97;  // ö
+    case 252:
+      return 98;  // ü
+    case 223:
+      return 99;  // ß
+    case 196:
+      return 100;  // Ä
+    case 214:
+      return 101;  // Ö
+    case 220:
+      return 102;  // Ü
+    default:
+      return kQuestionCell;
   }
 }
 
@@ -71,7 +81,9 @@ void BitmapFont::reload(gfx::GraphicsDevice& device) {
   texture_ = loadTextureFile(device, "font.tga");
 }
 
-void BitmapFont::release() { texture_.reset(); }
+void BitmapFont::release() {
+  texture_.reset();
+}
 
 float BitmapFont::measure(std::string_view text, float size) const {
   float w = 0;
@@ -79,9 +91,8 @@ float BitmapFont::measure(std::string_view text, float size) const {
   return w;
 }
 
-void BitmapFont::drawText(std::string_view text, float x, float y, float, float size, float height, float r,
-                          float g, float b, float a, uint32_t srcBlend, uint32_t destBlend,
-                          gfx::GraphicsDevice& device) {
+void BitmapFont::drawText(std::string_view text, float x, float y, float, float size, float height, float r, float g,
+                          float b, float a, uint32_t srcBlend, uint32_t destBlend, gfx::GraphicsDevice& device) {
   using gfx::RenderState;
   using gfx::StageState;
   device.setRenderState(RenderState::ZEnable, 0);
@@ -126,16 +137,23 @@ void BitmapFont::drawText(std::string_view text, float x, float y, float, float 
   device.setRenderState(RenderState::ZEnable, 1);
 }
 
-void BitmapFont::drawTextAligned(std::string_view text, float x, float y, float z, float size, float height,
-                                 float r, float g, float b, float a, uint32_t srcBlend, uint32_t destBlend,
+void BitmapFont::drawTextAligned(std::string_view text, float x, float y, float z, float size, float height, float r,
+                                 float g, float b, float a, uint32_t srcBlend, uint32_t destBlend,
                                  gfx::GraphicsDevice& device, int alignment, float shadowOffset) {
   const float width = measure(text, size);
   float start;
   switch (alignment) {
-    case kAlignLeft: start = x; break;
-    case kAlignRight: start = x - width; break;
-    case kAlignCentre: start = x - width * 0.5f; break;
-    default: return;
+    case kAlignLeft:
+      start = x;
+      break;
+    case kAlignRight:
+      start = x - width;
+      break;
+    case kAlignCentre:
+      start = x - width * 0.5f;
+      break;
+    default:
+      return;
   }
   if (shadowOffset != 0) {
     drawText(text, start + shadowOffset, y + shadowOffset, z, size, height, 100, 0, 100, a, srcBlend, destBlend,

@@ -29,10 +29,10 @@ class BitmapFont {
   static int cellOf(unsigned char c);
   float measure(std::string_view text, float size) const;
   // x, y, size (width of a full cell) and height are pixels; z is not used; colour channels 0..255.
-  void drawText(std::string_view text, float x, float y, float z, float size, float height, float r, float g,
-                float b, float a, uint32_t srcBlend, uint32_t destBlend, gfx::GraphicsDevice& device);
-  void drawTextAligned(std::string_view text, float x, float y, float z, float size, float height, float r,
-                       float g, float b, float a, uint32_t srcBlend, uint32_t destBlend, gfx::GraphicsDevice& device,
+  void drawText(std::string_view text, float x, float y, float z, float size, float height, float r, float g, float b,
+                float a, uint32_t srcBlend, uint32_t destBlend, gfx::GraphicsDevice& device);
+  void drawTextAligned(std::string_view text, float x, float y, float z, float size, float height, float r, float g,
+                       float b, float a, uint32_t srcBlend, uint32_t destBlend, gfx::GraphicsDevice& device,
                        int alignment, float shadowOffset);
 
   float widthOf(int cell) const { return cell >= 0 && cell < kFontCells ? widths_[static_cast<size_t>(cell)] : 0; }

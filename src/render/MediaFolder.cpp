@@ -13,7 +13,9 @@ FatalMessageHook gFatalMessage = nullptr;
 FatalCleanupHook gFatalCleanup = nullptr;
 }  // namespace
 
-MediaFolderScope::MediaFolderScope(const char* folder) { entered_ = ::chdir(folder) == 0; }
+MediaFolderScope::MediaFolderScope(const char* folder) {
+  entered_ = ::chdir(folder) == 0;
+}
 
 MediaFolderScope::~MediaFolderScope() {
   if (entered_) {
@@ -21,8 +23,12 @@ MediaFolderScope::~MediaFolderScope() {
   }
 }
 
-void setFatalMessageHook(FatalMessageHook hook) { gFatalMessage = hook; }
-void setFatalCleanupHook(FatalCleanupHook hook) { gFatalCleanup = hook; }
+void setFatalMessageHook(FatalMessageHook hook) {
+  gFatalMessage = hook;
+}
+void setFatalCleanupHook(FatalCleanupHook hook) {
+  gFatalCleanup = hook;
+}
 
 void fatalExit(const char* caption, const char* text) {
   if (gFatalMessage) {

@@ -59,9 +59,15 @@ void prepare(StaticMesh& mesh, gfx::GraphicsDevice& device) {
 }
 }  // namespace
 
-MeshStore& meshStore() { return gMeshStore; }
-const char* lastBoundTextureName() { return gLastBoundTexture.data(); }
-void rememberBoundTexture(const char* name) { copyName(gLastBoundTexture, name); }
+MeshStore& meshStore() {
+  return gMeshStore;
+}
+const char* lastBoundTextureName() {
+  return gLastBoundTexture.data();
+}
+void rememberBoundTexture(const char* name) {
+  copyName(gLastBoundTexture, name);
+}
 
 Matrix4 worldMatrix(const MotionFrame& frame, const Vec3& scale) {
   const float eye[3] = {0, 0, 0};
@@ -80,7 +86,9 @@ void MeshStore::rebuild(gfx::GraphicsDevice* device) {
   entries_.reserve(kMeshStoreCapacity);
 }
 
-void MeshStore::release() { entries_.clear(); }
+void MeshStore::release() {
+  entries_.clear();
+}
 
 std::shared_ptr<StaticMesh> MeshStore::acquire(const char* name) {
   for (const Entry& e : entries_)
@@ -97,8 +105,7 @@ std::shared_ptr<StaticMesh> MeshStore::acquire(const char* name) {
     if (!readXMesh(e.name.data(), *mesh, &error)) fatalExit("Error", message.c_str());
     mesh->textures.resize(mesh->materials.size());
     for (size_t k = 0; k < mesh->materials.size(); ++k) {
-      if (!mesh->textureNames[k].empty())
-        mesh->textures[k] = loadTextureFile(*device_, mesh->textureNames[k].c_str());
+      if (!mesh->textureNames[k].empty()) mesh->textures[k] = loadTextureFile(*device_, mesh->textureNames[k].c_str());
     }
     prepare(*mesh, *device_);
   }

@@ -25,9 +25,9 @@ struct StaticMesh {
   };
   std::vector<gfx::MeshVertex> vertices;  // as turned at load, with recomputed normals
   std::vector<uint16_t> indices;
-  std::vector<Subset> subsets;  // one per material
-  std::vector<gfx::Material> materials;  // the file's, with ambient = diffuse
-  std::vector<std::string> textureNames;  // per material; empty when it names none
+  std::vector<Subset> subsets;                          // one per material
+  std::vector<gfx::Material> materials;                 // the file's, with ambient = diffuse
+  std::vector<std::string> textureNames;                // per material; empty when it names none
   std::vector<std::unique_ptr<gfx::Texture>> textures;  // per material; null when the image did not load
   std::unique_ptr<gfx::VertexBuffer> vertexBuffer;
   std::unique_ptr<gfx::IndexBuffer> indexBuffer;

@@ -7,9 +7,8 @@
 
 namespace floeplay {
 
-void ScreenQuad::setup(float cx, float cy, float hw, float hh, float z, const char* name, const Color4& c,
-                       uint32_t mip, uint32_t minF, uint32_t magF, int mipLevels, TextureFormat format,
-                       gfx::GraphicsDevice& device) {
+void ScreenQuad::setup(float cx, float cy, float hw, float hh, float z, const char* name, const Color4& c, uint32_t mip,
+                       uint32_t minF, uint32_t magF, int mipLevels, TextureFormat format, gfx::GraphicsDevice& device) {
   centreX = cx;
   centreY = cy;
   halfWidth = hw;

@@ -6,8 +6,8 @@
 
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/Color4.h"
-#include "render/Vec3.h"
 #include "render/TextureCache.h"
+#include "render/Vec3.h"
 
 namespace floeplay {
 
@@ -19,9 +19,9 @@ class ScreenQuad {
              TextureFormat format, gfx::GraphicsDevice& device);
   void draw(gfx::GraphicsDevice& device);
 
-  float centreX = 0, centreY = 0;        // virtual units
-  float halfWidth = 0, halfHeight = 0;   // virtual units
-  float depth = 0;                       // 0..1
+  float centreX = 0, centreY = 0;       // virtual units
+  float halfWidth = 0, halfHeight = 0;  // virtual units
+  float depth = 0;                      // 0..1
   Color4 colour;
   uint32_t mipFilter = gfx::kFilterLinear, minFilter = gfx::kFilterLinear, magFilter = gfx::kFilterLinear;
   std::array<char, kTextureNameBytes> textureName{};

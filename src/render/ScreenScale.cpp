@@ -6,7 +6,9 @@ namespace {
 ScreenScale gScreenScale;
 }
 
-ScreenScale& screenScale() { return gScreenScale; }
+ScreenScale& screenScale() {
+  return gScreenScale;
+}
 
 void setScreenScaleFromWidth(int backBufferWidth) {
   gScreenScale.x = static_cast<float>(backBufferWidth) * 0.001f;

@@ -13,8 +13,12 @@ std::vector<Sprite*> gSpriteList;
 constexpr float kMinHalfExtent = 0.01f;
 }  // namespace
 
-void forgetLastSpriteTexture() { gLastSpriteTexture = nullptr; }
-std::vector<Sprite*>& spriteList() { return gSpriteList; }
+void forgetLastSpriteTexture() {
+  gLastSpriteTexture = nullptr;
+}
+std::vector<Sprite*>& spriteList() {
+  return gSpriteList;
+}
 
 Sprite::Sprite() {
   colour.clear();

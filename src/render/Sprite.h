@@ -8,8 +8,8 @@
 
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/Color4.h"
-#include "render/Vec3.h"
 #include "render/MotionFrame.h"
+#include "render/Vec3.h"
 
 namespace floeplay {
 
@@ -25,11 +25,10 @@ class Sprite {
   // The 28 values, in this order: position; half extents; base name and extension; blend factors and stage-0
   // operations; colour and colour change per second (0..255); frame count, seconds per frame, loops; drift
   // direction, speed and damping; depth test. Loads nothing.
-  void setup(float x, float y, float z, float halfWidth, float halfHeight, const char* baseName,
-             const char* extension, uint32_t srcBlend, uint32_t destBlend, uint32_t alphaOp, uint32_t colourOp,
-             float r, float g, float b, float a, float dr, float dg, float db, float da, int frameCount,
-             float frameDuration, float loops, float driftX, float driftY, float driftZ, float driftSpeed,
-             float driftDamping, int depthTest);
+  void setup(float x, float y, float z, float halfWidth, float halfHeight, const char* baseName, const char* extension,
+             uint32_t srcBlend, uint32_t destBlend, uint32_t alphaOp, uint32_t colourOp, float r, float g, float b,
+             float a, float dr, float dg, float db, float da, int frameCount, float frameDuration, float loops,
+             float driftX, float driftY, float driftZ, float driftSpeed, float driftDamping, int depthTest);
   void setGrowth(float growthX, float growthY);
   // Loads every frame image into the sprite-texture cache (from "textures"), then recomputes the slots.
   void reload(gfx::GraphicsDevice& device);

@@ -13,9 +13,15 @@ TextureCache gOverlayTextures(kOverlayTextureSlots);
 TextureCache gModelTextures(kModelTextureSlots);
 }  // namespace
 
-TextureCache& spriteTextures() { return gSpriteTextures; }
-TextureCache& overlayTextures() { return gOverlayTextures; }
-TextureCache& modelTextures() { return gModelTextures; }
+TextureCache& spriteTextures() {
+  return gSpriteTextures;
+}
+TextureCache& overlayTextures() {
+  return gOverlayTextures;
+}
+TextureCache& modelTextures() {
+  return gModelTextures;
+}
 
 TextureCache::TextureCache(int capacity) : slots_(static_cast<size_t>(capacity)) {}
 
@@ -40,7 +46,9 @@ void TextureCache::load(const char* name, gfx::GraphicsDevice& device, int mipLe
   entries_.push_back(e);
 }
 
-void TextureCache::loadDefault(const char* name, gfx::GraphicsDevice& device) { load(name, device, 0); }
+void TextureCache::loadDefault(const char* name, gfx::GraphicsDevice& device) {
+  load(name, device, 0);
+}
 
 void TextureCache::loadExplicit(const char* name, gfx::GraphicsDevice& device, int mipLevels, TextureFormat) {
   load(name, device, mipLevels);

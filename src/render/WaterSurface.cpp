@@ -10,9 +10,9 @@
 namespace floeplay {
 
 namespace {
-constexpr float kPhaseSpeed = 70.0f;           // wave phase units per second along (1, 0, 1)
-constexpr float kImageInterval = 0.04f;        // seconds per water image at most
-constexpr float kFarHalf = 10000.0f;           // the far plane reaches this far from the camera each way
+constexpr float kPhaseSpeed = 70.0f;     // wave phase units per second along (1, 0, 1)
+constexpr float kImageInterval = 0.04f;  // seconds per water image at most
+constexpr float kFarHalf = 10000.0f;     // the far plane reaches this far from the camera each way
 constexpr float kFarTiling = 30.0f;
 constexpr float kTwoPi = 6.283185307179586f;
 
@@ -137,8 +137,7 @@ void WaterSurface::drawSurface(const MotionFrame& camera, gfx::GraphicsDevice& d
   cellCount_ = 0;
   if (!buffer_) return;
   auto* out = static_cast<gfx::WorldVertex*>(buffer_->lock());
-  for (const Patch& p : kPatches)
-    writePatch(out, camera.position.x, camera.position.z, p.x0, p.x1, p.z0, p.z1, p.size);
+  for (const Patch& p : kPatches) writePatch(out, camera.position.x, camera.position.z, p.x0, p.x1, p.z0, p.z1, p.size);
   buffer_->unlock();
   device.setStreamSource(buffer_.get(), sizeof(gfx::WorldVertex));
   device.drawPrimitive(gfx::Primitive::TriangleList, 0, 2 * static_cast<uint32_t>(cellCount_));

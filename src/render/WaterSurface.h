@@ -8,8 +8,8 @@
 
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/Color4.h"
-#include "render/Vec3.h"
 #include "render/MotionFrame.h"
+#include "render/Vec3.h"
 
 namespace floeplay {
 

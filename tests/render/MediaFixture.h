@@ -27,7 +27,8 @@ class MediaFixture {
   }
   // Writes an uncompressed 32-bit TGA of w x h pixels of one colour.
   void writeTga(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (std::filesystem::path(path).has_parent_path())
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::vector<uint8_t> bytes(18, 0);
     bytes[2] = 2;
     bytes[12] = static_cast<uint8_t>(w);
@@ -42,8 +43,8 @@ class MediaFixture {
       bytes.push_back(r);
       bytes.push_back(a);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   void writeText(const std::string& path, const std::string& text) {
     if (std::filesystem::path(path).has_parent_path())

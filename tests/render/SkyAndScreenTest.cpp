@@ -84,8 +84,8 @@ TEST(ScreenQuadTest, CoversTheWholeFourByThreeScreen) {
   ScreenQuad q;
   Color4 white;
   white.set(255, 255, 255, 255);
-  q.setup(500, 375, 500, 375, 0.9f, "intro.jpg", white, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear,
-          1, TextureFormat::R8G8B8, device);
+  q.setup(500, 375, 500, 375, 0.9f, "intro.jpg", white, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, 1,
+          TextureFormat::R8G8B8, device);
   q.draw(device);
   ASSERT_EQ(device.draws().size(), 1u);
   const gfx::DrawRecord& d = device.draws()[0];

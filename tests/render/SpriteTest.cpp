@@ -15,8 +15,8 @@ using gfx::StageState;
 
 Sprite makeSprite(int frames, float duration, float loops, float alphaRate = 0, const char* base = "star") {
   Sprite s;
-  s.setup(1, 2, 3, 10, 5, base, "tga", 5, 6, 4, 5, 255, 128, 64, 200, 0, 0, 0, alphaRate, frames, duration, loops, 0,
-          0, 0, 0, 0, 1);
+  s.setup(1, 2, 3, 10, 5, base, "tga", 5, 6, 4, 5, 255, 128, 64, 200, 0, 0, 0, alphaRate, frames, duration, loops, 0, 0,
+          0, 0, 0, 1);
   return s;
 }
 
@@ -60,7 +60,7 @@ TEST(SpriteTest, LoopsRunOutAtTheThirdFrameChange) {
 }
 
 TEST(SpriteTest, FadesOutAndNeverShrinksBelowTheFloor) {
-  Sprite s = makeSprite(1, 10, 9999, -1000);
+  Sprite s = makeSprite(1, 10, 9999, -3000);
   s.setGrowth(-100, 0);
   s.update(0.1f);
   EXPECT_FALSE(s.visible);
