@@ -64,6 +64,9 @@ class Scene {
     return static_cast<T&>(*list.back());
   }
 
+  // Deletes the dead objects of a list (traced), keeping the order of the others.
+  void purge(ObjectList& list, const char* listName);
+
   Bear* bear() const;
   Albatross* albatross() const;
   FeatherEffect* feathers() const;
@@ -87,6 +90,8 @@ class Scene {
   ActionSchedule schedule;
   float frameTime = 0.03f;  // the smoothed frame time, seconds
   bool assembled = false;
+  // Whether a key (a Windows virtual-key code) is held; the application installs the input's answer.
+  bool (*keyDown)(int virtualKey) = nullptr;
 
  private:
   void noteAdded(const char* listName, const char* className);
