@@ -168,7 +168,9 @@ TEST_F(DrawingTest, EachMeshSetsItsStatesInOrderAndBindsItsTexture) {
         EXPECT_EQ(c.a, expected[i].a) << "mesh " << mesh << " call " << i;
         EXPECT_EQ(c.b, expected[i].b) << "mesh " << mesh << " call " << i;
       }
-      if (c.kind == CallKind::SetVertexFormat || c.kind == CallKind::SetStreamSource) EXPECT_EQ(c.a, expected[i].a);
+      if (c.kind == CallKind::SetVertexFormat || c.kind == CallKind::SetStreamSource) {
+        EXPECT_EQ(c.a, expected[i].a);
+      }
     }
   }
   EXPECT_EQ(device.draws()[0].state.texture[0], cache.find("a.png"));
