@@ -750,7 +750,7 @@ bool readXFile(const char* data, size_t size, XMesh* out, XLoadError* error) {
 bool loadXFile(const std::string& path, XMesh* out, XLoadError* error) {
   *out = XMesh{};
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return failWith(error, XFileError::CannotRead, "cannot open " + path);
+  if (!f) return failWith(error, XFileError::CannotRead, "cannot open the file");
   std::vector<char> bytes;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
@@ -764,7 +764,7 @@ bool loadXFile(const std::string& path, XMesh* out, XLoadError* error) {
     ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
   }
   std::fclose(f);
-  if (!ok) return failWith(error, XFileError::CannotRead, "cannot read " + path);
+  if (!ok) return failWith(error, XFileError::CannotRead, "cannot read the file");
   return readXFile(bytes.data(), bytes.size(), out, error);
 }
 
