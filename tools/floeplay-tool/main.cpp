@@ -8,6 +8,7 @@
 namespace floeplay::tool {
 // Registration of each command group (one source each).
 void registerOptionsCommands(CLI::App& app);
+void registerXfileCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
   registerOptionsCommands(app);
+  registerXfileCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
