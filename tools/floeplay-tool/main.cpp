@@ -7,6 +7,7 @@
 
 namespace floeplay::tool {
 // Registration of each command group (one source each).
+void registerOptionsCommands(CLI::App& app);
 void registerModelCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   using namespace floeplay::tool;
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
+  registerOptionsCommands(app);
   registerModelCommands(app);
   try {
     app.parse(argc, argv);

@@ -1,0 +1,213 @@
+#include "platform/audio/MidiSynth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace floeplay::audio {
+
+namespace {
+
+// Never destroyed: the device's thread may still call back while the process ends, and the layers above release
+// into it from their own exit paths in no fixed order.
+union ProcessMidiSynth {
+  MidiSynth value;
+  ProcessMidiSynth() : value() {}
+  ~ProcessMidiSynth() {}
+};
+ProcessMidiSynth gSynth;
+
+constexpr size_t kMaxMidiBytes = 16u << 20;  // a track file larger than this is refused
+
+fluid_settings_t* settingsOf(void* p) {
+  return static_cast<fluid_settings_t*>(p);
+}
+fluid_synth_t* synthOf(void* p) {
+  return static_cast<fluid_synth_t*>(p);
+}
+fluid_player_t* playerOf(void* p) {
+  return static_cast<fluid_player_t*>(p);
+}
+
+void quietLog(int, const char*, void*) {}
+
+// FluidSynth reports every soundfont oddity on standard error; the program has no log.
+void silenceFluidLog() {
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+    fluid_set_log_function(level, &quietLog, nullptr);
+  }
+}
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<uint64_t>(size) > kMaxMidiBytes) return false;
+  in.seekg(0, std::ios::beg);
+  out.resize(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(out.data()), size);
+  return static_cast<bool>(in);
+}
+
+}  // namespace
+
+MidiSynth& midiSynth() {
+  return gSynth.value;
+}
+
+std::string soundfontPath() {
+  const char* env = std::getenv("FLOEPLAY_SOUNDFONT");
+  if (env && *env) return env;
+  return kDefaultSoundfont;
+}
+
+MidiSynth::~MidiSynth() {
+  close();
+}
+
+bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
+  if (synth_) return true;
+  if (!device.isOpen()) return false;
+  silenceFluidLog();
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return false;
+  fluid_settings_setnum(settings, "synth.sample-rate", device.sampleRate());
+  fluid_settings_setint(settings, "synth.audio-channels", 1);
+  fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (synth) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return false;
+  }
+  settings_ = settings;
+  synth_ = synth;
+  device_ = &device;
+  scratch_.assign(static_cast<size_t>(kScratchFrames) * AudioDevice::kChannels, 0.0f);
+  device.attachSource(this);
+  return true;
+}
+
+void MidiSynth::close() {
+  if (!synth_) return;
+  device_->attachSource(nullptr);
+  unload();
+  delete_fluid_synth(synthOf(synth_));
+  delete_fluid_settings(settingsOf(settings_));
+  synth_ = nullptr;
+  settings_ = nullptr;
+  device_ = nullptr;
+}
+
+bool MidiSynth::load(const std::string& path) {
+  unload();
+  if (!synth_) return false;
+  std::vector<uint8_t> bytes;
+  SmfInfo info;
+  if (!readWhole(path, bytes) || !readSmf(bytes.data(), bytes.size(), info)) return false;
+  fluid_player_t* player = new_fluid_player(synthOf(synth_));
+  if (!player) return false;
+  if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {
+    delete_fluid_player(player);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(device_->mixLock());
+    player_ = player;
+  }
+  file_ = std::move(bytes);
+  info_ = info;
+  return true;
+}
+
+void MidiSynth::unload() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_stop(playerOf(player_));
+  delete_fluid_player(playerOf(player_));  // its timer leaves the synth; the callback is held off meanwhile
+  player_ = nullptr;
+  fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  info_ = SmfInfo{};
+  file_.clear();
+}
+
+void MidiSynth::startPlayerLocked() {
+  fluid_synth_system_reset(synthOf(synth_));
+  fluid_player_play(playerOf(player_));
+  // The player parses its file on its first timer tick. Take that tick here, on the main thread, by rendering one
+  // block aside: the parse allocates, and the audio callback must not. The block (about a millisecond of attack)
+  // is dropped.
+  fluid_synth_write_float(synthOf(synth_), 64, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+}
+
+void MidiSynth::play() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_t* p = playerOf(player_);
+  if (fluid_player_get_status(p) == FLUID_PLAYER_PLAYING || fluid_player_get_current_tick(p) > 0) {
+    // Playing again starts over: a fresh player of the same file, as the harp does when the bear lifts it.
+    fluid_player_stop(p);
+    delete_fluid_player(p);
+    fluid_synth_all_sounds_off(synthOf(synth_), -1);
+    p = new_fluid_player(synthOf(synth_));
+    player_ = p;
+    if (!p || fluid_player_add_mem(p, file_.data(), file_.size()) != FLUID_OK) {
+      if (p) delete_fluid_player(p);
+      player_ = nullptr;
+      return;
+    }
+  }
+  startPlayerLocked();
+}
+
+void MidiSynth::stop() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_stop(playerOf(player_));
+  fluid_synth_all_sounds_off(synthOf(synth_), -1);
+}
+
+bool MidiSynth::isPlaying() {
+  if (!player_) return false;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  return fluid_player_get_status(playerOf(player_)) == FLUID_PLAYER_PLAYING;
+}
+
+uint64_t MidiSynth::currentTick() {
+  if (!player_) return 0;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  const int tick = fluid_player_get_current_tick(playerOf(player_));
+  return tick > 0 ? static_cast<uint64_t>(tick) : 0;
+}
+
+void MidiSynth::setMasterVolume(int hundredthsDb) {
+  const float gain = hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb);
+  if (!device_) {
+    gain_ = gain;
+    return;
+  }
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  gain_ = gain;
+}
+
+void MidiSynth::mixInto(float* out, int frames) {
+  fluid_synth_t* synth = synthOf(synth_);
+  float* scratch = scratch_.data();
+  while (frames > 0) {
+    const int n = std::min(frames, kScratchFrames);
+    // Interleaved stereo straight from the synth: left at even, right at odd samples.
+    fluid_synth_write_float(synth, n, scratch, 0, 2, scratch, 1, 2);
+    const float g = gain_;
+    if (g > 0.0f) {
+      for (int i = 0; i < n * AudioDevice::kChannels; ++i) out[i] += scratch[i] * g;
+    }
+    out += n * AudioDevice::kChannels;
+    frames -= n;
+  }
+}
+
+}  // namespace floeplay::audio
