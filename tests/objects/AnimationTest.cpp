@@ -195,6 +195,18 @@ TEST_F(AnimationTest, SelectSubmodelWorksInTheBodyNumber) {
   EXPECT_EQ(m.bodyNumber(), 2);
 }
 
+TEST_F(AnimationTest, ABodyNumberThatWouldOverflowIsNotChanged) {
+  ModelDesc d = testing::basicModel();
+  ModelDesc::Submodel s = d.bodyParts[0].submodels[0];
+  d.bodyParts = {{"huge", 1 << 30, {s, s, s}}};
+  add(d, "huge.mdl");
+  SkinnedModel m("huge.mdl", {});
+  EXPECT_EQ(m.selectSubmodel(0, 1), 1);
+  EXPECT_EQ(m.bodyNumber(), 1 << 30);
+  EXPECT_EQ(m.selectSubmodel(0, 2), 1);  // 2 x 2^30 does not fit
+  EXPECT_EQ(m.bodyNumber(), 1 << 30);
+}
+
 TEST_F(AnimationTest, SelectSkinFamilyAcceptsUpToTheFamilyCount) {
   ModelDesc d = testing::basicModel();
   d.skinFamilies = {{0}, {0}};

@@ -9,6 +9,7 @@ namespace floeplay::tool {
 // Registration of each command group (one source each).
 void registerOptionsCommands(CLI::App& app);
 void registerXfileCommands(CLI::App& app);
+void registerModelCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   registerOptionsCommands(app);
   registerXfileCommands(app);
+  registerModelCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
