@@ -647,6 +647,10 @@ void GlDevice::present() {
   dirtyFixed_ = dirtyTexture_ = true;
 }
 
+void GlDevice::finish() {
+  glFinish();
+}
+
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
   rgba->resize(size_t(width_) * height_ * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

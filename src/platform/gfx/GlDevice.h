@@ -32,6 +32,8 @@ class GlDevice : public GraphicsDevice {
 
   // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed.
   bool readPixels(std::vector<uint8_t>* rgba);
+  // Waits until the GL has finished every command given so far (benchmarks time whole frames with it).
+  void finish();
   // True when the last gamma ramp went to the display; false when present() applies it.
   bool gammaOnDisplay() const { return gammaOnDisplay_; }
   // Applies gamma ramps in present() even where the display would take them.
