@@ -452,6 +452,18 @@ struct GlDevice::Uniforms {
       fogColor;
 };
 
+PresentRect letterbox(int bw, int bh, int dw, int dh) {
+  PresentRect r;
+  if (bw <= 0 || bh <= 0 || dw <= 0 || dh <= 0) return r;
+  // Keep the back buffer's aspect: bars left and right or above and below.
+  double s = std::min(double(dw) / bw, double(dh) / bh);
+  r.width = std::clamp(int(std::lround(bw * s)), 1, dw);
+  r.height = std::clamp(int(std::lround(bh * s)), 1, dh);
+  r.x = (dw - r.width) / 2;
+  r.y = (dh - r.height) / 2;
+  return r;
+}
+
 GlDevice::GlDevice(win::Window& window) : window_(window) {}
 
 std::unique_ptr<GlDevice> GlDevice::create(win::Window& window, int width, int height, std::string* error) {
@@ -621,11 +633,8 @@ void GlDevice::present() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   if (dw > 0 && dh > 0) {
-    // Keep the back buffer's aspect: bars left and right or above and below.
-    double sx = double(dw) / width_, sy = double(dh) / height_;
-    double s = std::min(sx, sy);
-    int w = std::max(1, int(std::lround(width_ * s))), h = std::max(1, int(std::lround(height_ * s)));
-    glViewport((dw - w) / 2, (dh - h) / 2, w, h);
+    PresentRect r = letterbox(width_, height_, dw, dh);
+    glViewport(r.x, r.y, r.width, r.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

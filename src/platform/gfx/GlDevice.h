@@ -5,7 +5,8 @@
 // ambient light, material or vertex colour sources and up to eight point, spot and directional lights (range,
 // three attenuation terms, cone angles and falloff; normals are not renormalised, as the fixed pipeline does not),
 // linear (and exponential) fog, texture stage 0 colour and alpha operations, alpha test, blending, depth and
-// culling. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
+// culling. A texture argument with no texture bound reads white; specular lighting is off, as the scene never turns
+// it on. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
 // window's drawable (pixels, so HiDPI is right) keeping its aspect with black bars, applies the gamma ramp when the
 // display would not take it, and swaps.
 #pragma once
@@ -23,6 +24,14 @@ class Window;
 }
 
 namespace floeplay::gfx {
+
+// Where a back buffer of bw x bh lands in a drawable of dw x dh pixels: the largest rectangle of the same aspect,
+// centred, the rest black bars.
+struct PresentRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PresentRect&) const = default;
+};
+PresentRect letterbox(int bw, int bh, int dw, int dh);
 
 class GlDevice : public GraphicsDevice {
  public:
