@@ -136,6 +136,28 @@ TEST(GlDevicePresent, LetterboxKeepsAspect) {
   for (const Case& c : cases) EXPECT_EQ(letterbox(c.bw, c.bh, c.dw, c.dh), c.want) << c.dw << "x" << c.dh;
 }
 
+TEST_F(GlDeviceTest, PresentLetterboxesAndAppliesGamma) {
+  dev_->clear(kClearTarget, 0xFFC86400, 1.0f, 0);  // (200, 100, 0)
+  dev_->setSoftwareGammaOnly(true);
+  GammaRamp ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t((i * 128) % 65536);
+  dev_->setGammaRamp(ramp);  // brightness 128: about half
+  EXPECT_FALSE(dev_->gammaOnDisplay());
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(dev_->readPresented(128, 64, &px));  // the square back buffer in a 2:1 drawable
+  auto at = [&](int x, int y) { return &px[(size_t(y) * 128 + x) * 4]; };
+  EXPECT_EQ(at(10, 32)[0], 0);  // bar
+  EXPECT_EQ(at(117, 32)[0], 0);
+  EXPECT_NEAR(at(64, 32)[0], 100, 1);
+  EXPECT_NEAR(at(64, 32)[1], 50, 1);
+  EXPECT_NEAR(at(64, 32)[2], 0, 1);
+  // The back buffer itself is untouched, and drawing carries on after the pass.
+  expectPixel(5, 5, {200, 100, 0}, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(0, 0, 8, 8, 0.5f, 0xFF00FF00);
+  expectPixel(4, 4, {0, 255, 0}, 0);
+}
+
 TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
   // Left column red, right column green; top row bright, bottom row dark.
   uint8_t px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 128, 0, 0, 255, 0, 128, 0, 255};

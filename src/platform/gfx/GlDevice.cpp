@@ -624,36 +624,69 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits) glClear(bits);
 }
 
-void GlDevice::present() {
-  int dw = 0, dh = 0;
-  window_.drawableSize(&dw, &dh);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void GlDevice::presentPass(uint32_t target, int dw, int dh) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, dw, dh);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (dw > 0 && dh > 0) {
-    PresentRect r = letterbox(width_, height_, dw, dh);
-    glViewport(r.x, r.y, r.width, r.height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(presentProgram_);
-    glBindVertexArray(presentVao_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gammaTex_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colorTex_);
-    glBindSampler(0, 0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  }
-  window_.swap();
+  PresentRect r = letterbox(width_, height_, dw, dh);
+  if (r.width <= 0) return;
+  glViewport(r.x, r.y, r.width, r.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram_);
+  glBindVertexArray(presentVao_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glBindSampler(0, 0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GlDevice::resumeDrawing() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);
   glBindSampler(0, sampler_);
   dirtyFixed_ = dirtyTexture_ = true;
+}
+
+void GlDevice::present() {
+  int dw = 0, dh = 0;
+  window_.drawableSize(&dw, &dh);
+  presentPass(0, std::max(dw, 0), std::max(dh, 0));
+  window_.swap();
+  resumeDrawing();
+}
+
+bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
+  if (dw <= 0 || dh <= 0) return false;
+  GLuint fb = 0, tex = 0;
+  glGenFramebuffers(1, &fb);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    presentPass(fb, dw, dh);
+    size_t row = size_t(dw) * 4;
+    rgba->resize(row * dh);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // The window's rows run bottom up; hand them back top first.
+    for (int y = 0; y < dh / 2; ++y)
+      std::swap_ranges(rgba->begin() + y * row, rgba->begin() + (y + 1) * row, rgba->begin() + (dh - 1 - y) * row);
+  }
+  glDeleteFramebuffers(1, &fb);
+  glDeleteTextures(1, &tex);
+  resumeDrawing();
+  return ok && glGetError() == GL_NO_ERROR;
 }
 
 void GlDevice::finish() {

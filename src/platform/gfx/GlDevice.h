@@ -41,6 +41,9 @@ class GlDevice : public GraphicsDevice {
 
   // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed.
   bool readPixels(std::vector<uint8_t>* rgba);
+  // What present() would show in a drawable of dw x dh pixels (letterboxed, gamma applied in software), as 8-bit
+  // RGBA, top row first.
+  bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
   // Waits until the GL has finished every command given so far (benchmarks time whole frames with it).
   void finish();
   // True when the last gamma ramp went to the display; false when present() applies it.
@@ -87,6 +90,8 @@ class GlDevice : public GraphicsDevice {
   bool init(int width, int height, std::string* error);
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
+  void presentPass(uint32_t target, int dw, int dh);
+  void resumeDrawing();
   // Brings GL and the shader's uniforms up to the recorded state; false when the draw cannot be made.
   bool prepareDraw(uint32_t stride);
   void applyFixedStates();
