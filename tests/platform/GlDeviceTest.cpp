@@ -195,6 +195,10 @@ TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
       {16, 16, white.data()}, {8, 8, black.data()}, {4, 4, black.data()}, {2, 2, black.data()}, {1, 1, black.data()}};
   auto mipped = dev_->createTexture(chain, 5);
   ASSERT_EQ(mipped->levels(), 5);
+  ImageLevel broken[3] = {{16, 16, white.data()}, {8, 8, black.data()}, {8, 8, black.data()}};
+  EXPECT_EQ(dev_->createTexture(broken, 3)->levels(), 2);  // the chain stops at the level that does not halve
+  ImageLevel empty{0, 4, white.data()};
+  EXPECT_EQ(dev_->createTexture(&empty, 1), nullptr);
   dev_->setTexture(0, mipped.get());
   dev_->setTextureStageState(0, StageState::AddressU, kAddressWrap);
   for (uint32_t mip : {kFilterNone, kFilterPoint}) {

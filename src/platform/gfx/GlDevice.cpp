@@ -703,7 +703,9 @@ bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
 }
 
 void GlDevice::setTransform(Transform which, const Matrix4& m) {
-  if (state_.setTransform(which, m)) dirtyTransforms_ = true;
+  if (!state_.setTransform(which, m)) return;
+  dirtyTransforms_ = true;
+  if (which == Transform::View) dirtyLighting_ = true;  // lights are uploaded in view space
 }
 
 void GlDevice::setRenderState(RenderState s, uint32_t value) {
@@ -807,7 +809,10 @@ std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int l
   int used = 0;
   for (int i = 0; i < levelCount; ++i) {
     const ImageLevel& l = levels[i];
-    if (!l.rgba || l.width <= 0 || l.height <= 0) break;
+    // Each level must halve the last (down to 1); a chain that does not stops where it goes wrong.
+    bool fits =
+        i == 0 || (l.width == std::max(1, levels[0].width >> i) && l.height == std::max(1, levels[0].height >> i));
+    if (!l.rgba || l.width <= 0 || l.height <= 0 || !fits) break;
     glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba);
     ++used;
   }
@@ -1036,7 +1041,6 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   }
   if (dirtyTransforms_) {
     uploadTransforms();
-    dirtyLighting_ = true;  // light positions are in view space
     dirtyTransforms_ = false;
   }
   if (dirtyLighting_) {
