@@ -44,7 +44,7 @@ class GlDeviceTest : public ::testing::Test {
     dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   }
   Rgb pixel(int x, int y) {
-    dev_->readPixels(&pixels_);
+    EXPECT_TRUE(dev_->readPixels(&pixels_)) << "a GL error was raised";
     const uint8_t* p = pixels_.data() + (size_t(y) * kSize + x) * 4;
     return {p[0], p[1], p[2]};
   }
