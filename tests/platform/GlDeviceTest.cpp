@@ -427,6 +427,24 @@ TEST_F(GlDeviceTest, VertexBufferIndexedAndFanDraws) {
   expectPixel(60, 28, {0, 0, 0}, 0);
 }
 
+TEST_F(GlDeviceTest, ReplacedVertexBufferIsDrawnFrom) {
+  // A new buffer may get the GL name of the one just deleted; it must still be bound for drawing.
+  dev_->setVertexFormat(kFvfScreenQuad);
+  for (uint32_t color : {0xFFFF0000u, 0xFF00FF00u}) {
+    auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {0, 0, 0.5f, 1, color, 0, 0};
+    v[1] = {64, 0, 0.5f, 1, color, 0, 0};
+    v[2] = {0, 64, 0.5f, 1, color, 0, 0};
+    v[3] = {64, 64, 0.5f, 1, color, 0, 0};
+    vb->unlock();
+    dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+    dev_->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+    expectPixel(32, 32, {int(color >> 16) & 255, int(color >> 8) & 255, 0}, 0);
+    dev_->setStreamSource(nullptr, 0);
+  }
+}
+
 TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {
   dev_->setRenderState(RenderState::Lighting, 0);
   dev_->setStatus(DeviceStatus::Lost);
