@@ -1,0 +1,118 @@
+// floeplay-capture: runs the drawing headless on a fixed-step clock and writes PNG screenshots.
+//
+//   floeplay-capture [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
+//
+// With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
+// Frame k is drawn at time k / fps; a shot at time T is taken from the frame drawn at round(T * fps).
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "platform/gfx/GlDevice.h"
+#include "platform/gfx/PngWriter.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+struct Shot {
+  long frame;
+  std::string path;
+};
+
+bool parseSize(const std::string& s, int* w, int* h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+  *w = a;
+  *h = b;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace floeplay;
+  CLI::App app{"Runs Floeplay's drawing headless and writes PNG screenshots"};
+  int fps = 30;
+  double seconds = 1.0;
+  std::string size = "640x480";
+  uint32_t seed = 1;
+  std::vector<std::string> shotArgs;
+  app.add_option("--fps", fps, "frames per second of the fixed-step clock")->check(CLI::Range(1, 1000));
+  app.add_option("--seconds", seconds, "how long to run")->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--size", size, "back-buffer size WxH");
+  app.add_option("--seed", seed, "seed in place of the calendar time");
+  app.add_option("--shot", shotArgs, "SECONDS:PATH, a screenshot of the frame at that time (repeatable)");
+  CLI11_PARSE(app, argc, argv);
+
+  int width = 0, height = 0;
+  if (!parseSize(size, &width, &height)) {
+    std::fprintf(stderr, "floeplay-capture: --size must be WxH (16 to 8192 each), not \"%s\"\n", size.c_str());
+    return 2;
+  }
+  long frames = std::lround(seconds * fps);
+  std::vector<Shot> shots;
+  for (const std::string& s : shotArgs) {
+    size_t colon = s.find(':');
+    char* end = nullptr;
+    double at = colon == std::string::npos ? -1 : std::strtod(s.substr(0, colon).c_str(), &end);
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size() || at < 0 || !end || *end) {
+      std::fprintf(stderr, "floeplay-capture: --shot must be SECONDS:PATH, not \"%s\"\n", s.c_str());
+      return 2;
+    }
+    long frame = std::lround(at * fps);
+    if (frame > frames) frames = frame;
+    shots.push_back({frame, s.substr(colon + 1)});
+  }
+
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  if (!win::initVideo(&error)) {
+    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+    return 1;
+  }
+  win::WindowOptions wo;
+  wo.title = "floeplay-capture";
+  wo.kind = win::WindowKind::Hidden;
+  wo.width = width;
+  wo.height = height;
+  wo.swapInterval = 0;
+  auto window = win::Window::create(wo, &error);
+  if (!window) {
+    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+    return 1;
+  }
+  int status = 0;
+  {
+    auto device = gfx::GlDevice::create(*window, width, height, &error);
+    if (!device) {
+      std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+      return 1;
+    }
+    capture::TestScene scene(seed);
+    if (!scene.create(*device)) {
+      std::fprintf(stderr, "floeplay-capture: the device refused the scene's resources\n");
+      return 1;
+    }
+    std::vector<uint8_t> pixels;
+    for (long k = 0; k <= frames; ++k) {
+      scene.render(*device, static_cast<double>(k) / fps);
+      for (const Shot& s : shots) {
+        if (s.frame != k) continue;
+        if (!device->readPixels(&pixels) || !gfx::writePng(s.path, width, height, pixels.data(), &error)) {
+          std::fprintf(stderr, "floeplay-capture: %s\n", error.empty() ? "cannot read the frame" : error.c_str());
+          status = 1;
+        }
+      }
+      device->present();
+    }
+  }
+  window.reset();
+  win::quitVideo();
+  return status;
+}
