@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gfx/GlDevice.h"
 #include "platform/input/InputState.h"
 #include "platform/window/Window.h"
 
@@ -140,9 +141,14 @@ class SdlGraphicsSystem : public GraphicsSystem {
   gfx::Result createDevice(int, DeviceType, uint32_t, const PresentParams& p,
                            std::unique_ptr<gfx::GraphicsDevice>* out) override {
     if (!window_) return gfx::kFail;
-    (void)p;
-    (void)out;
-    return gfx::kFail;
+    std::string error;
+    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::create(*window_, p.width, p.height, &error);
+    if (!device) {
+      SDL_Log("%s", error.c_str());
+      return gfx::kFail;
+    }
+    *out = std::move(device);
+    return gfx::kOk;
   }
   gfx::Result resetDevice(gfx::GraphicsDevice& device, const PresentParams& p) override {
     return device.reset(p.width, p.height);
