@@ -287,8 +287,10 @@ Result AppFramework::frameStep() {
   elapsedTime_ = float(elapsed);
   Result r = advance();
   if (failed(r)) return r;
+  if (!device_) return gfx::kOk;  // advance ended the run
   r = drawFrame();
   if (failed(r)) return r;
+  if (!device_) return gfx::kOk;
 
   updateStats();
   device_->present();

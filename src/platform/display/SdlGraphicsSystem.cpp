@@ -95,22 +95,39 @@ class SdlGraphicsSystem : public GraphicsSystem {
     o.width = w;
     o.height = h;
     std::string error;
+    fullScreen_ = false;
     window_ = win::Window::create(o, &error);
     if (!window_) SDL_Log("%s", error.c_str());
     return window_ != nullptr;
   }
   bool hasWindow() override { return window_ != nullptr; }
-  void destroyWindow() override { window_.reset(); }
+  void destroyWindow() override {
+    window_.reset();
+    fullScreen_ = false;
+  }
   void setWindowFullScreen(int adapter, bool on) override {
-    if (!window_) return;
+    if (!window_ || on == fullScreen_) return;
     SDL_Window* w = window_->sdlWindow();
     if (on) {
+      // Remember the window to come back to, then cover the display; sizing it ourselves as well keeps this
+      // working where no window manager honours the full-screen request.
+      SDL_GetWindowPosition(w, &savedX_, &savedY_);
+      SDL_GetWindowSize(w, &savedW_, &savedH_);
+      SDL_SetWindowBordered(w, SDL_FALSE);
       SDL_Rect r;
-      if (SDL_GetDisplayBounds(adapter, &r) == 0) SDL_SetWindowPosition(w, r.x, r.y);
+      if (SDL_GetDisplayBounds(adapter, &r) == 0) {
+        SDL_SetWindowPosition(w, r.x, r.y);
+        SDL_SetWindowSize(w, r.w, r.h);
+      }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
       SDL_SetWindowFullscreen(w, 0);
+      SDL_SetWindowBordered(w, SDL_TRUE);
+      SDL_SetWindowSize(w, savedW_, savedH_);
+      SDL_SetWindowPosition(w, savedX_, savedY_);
     }
+    SDL_RaiseWindow(w);
+    fullScreen_ = on;
   }
   void clientSize(int* w, int* h) override {
     if (window_)
@@ -232,6 +249,8 @@ class SdlGraphicsSystem : public GraphicsSystem {
   std::vector<DisplayMode> modes_;
   int modesAdapter_ = -1;
   bool probed_ = false, hardware_ = false;
+  bool fullScreen_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;  // the window before full screen
 };
 
 }  // namespace
