@@ -28,8 +28,9 @@ TEST(EntryPoint, SwitchesEndAsTheirModeSays) {
       {"/a:1", 0, ""},
       {"/x", 0, ""},
       {"/", 0, ""},
-      {"-S", 1, "Floeplay: the scene is not built yet"},
-      {"/Screen", 1, "Floeplay: the scene is not built yet"},
+      // Without a display the framework cannot start: a fatal error on standard error, exit code 1.
+      {"-S", 1, "Floeplay Screensaver: Could not"},
+      {"/Screen", 1, "Floeplay Screensaver: Could not"},
       {"", 0, "Floeplay: no display for the settings dialog"},
       {"/c:1234", 0, "Floeplay: no display for the settings dialog"},
   };
