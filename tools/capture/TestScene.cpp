@@ -130,7 +130,7 @@ void TestScene::render(gfx::GraphicsDevice& d, double t) {
   // The cube: a white key light from the upper left, a warm point light, grey ambient.
   Light key;
   key.type = kLightDirectional;
-  key.diffuse = {0.9f, 0.9f, 0.85f, 1};
+  key.diffuse = {0.6f, 0.6f, 0.6f, 1};
   key.direction = {0.5f, -0.6f, 0.6f};
   d.setLight(0, key);
   d.lightEnable(0, true);
@@ -140,7 +140,7 @@ void TestScene::render(gfx::GraphicsDevice& d, double t) {
   lamp.position = {2.5f, 0.5f, -2.5f};
   lamp.range = 10;
   lamp.attenuation0 = 1;
-  lamp.attenuation1 = 0.2f;
+  lamp.attenuation1 = 0.3f;
   d.setLight(1, lamp);
   d.lightEnable(1, true);
   d.setRenderState(RenderState::Ambient, 0xFF303040);

@@ -452,6 +452,18 @@ struct GlDevice::Uniforms {
       fogColor;
 };
 
+PresentRect letterbox(int bw, int bh, int dw, int dh) {
+  PresentRect r;
+  if (bw <= 0 || bh <= 0 || dw <= 0 || dh <= 0) return r;
+  // Keep the back buffer's aspect: bars left and right or above and below.
+  double s = std::min(double(dw) / bw, double(dh) / bh);
+  r.width = std::clamp(int(std::lround(bw * s)), 1, dw);
+  r.height = std::clamp(int(std::lround(bh * s)), 1, dh);
+  r.x = (dw - r.width) / 2;
+  r.y = (dh - r.height) / 2;
+  return r;
+}
+
 GlDevice::GlDevice(win::Window& window) : window_(window) {}
 
 std::unique_ptr<GlDevice> GlDevice::create(win::Window& window, int width, int height, std::string* error) {
@@ -612,39 +624,73 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits) glClear(bits);
 }
 
-void GlDevice::present() {
-  int dw = 0, dh = 0;
-  window_.drawableSize(&dw, &dh);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void GlDevice::presentPass(uint32_t target, int dw, int dh) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, dw, dh);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (dw > 0 && dh > 0) {
-    // Keep the back buffer's aspect: bars left and right or above and below.
-    double sx = double(dw) / width_, sy = double(dh) / height_;
-    double s = std::min(sx, sy);
-    int w = std::max(1, int(std::lround(width_ * s))), h = std::max(1, int(std::lround(height_ * s)));
-    glViewport((dw - w) / 2, (dh - h) / 2, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(presentProgram_);
-    glBindVertexArray(presentVao_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gammaTex_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colorTex_);
-    glBindSampler(0, 0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  }
-  window_.swap();
+  PresentRect r = letterbox(width_, height_, dw, dh);
+  if (r.width <= 0) return;
+  glViewport(r.x, r.y, r.width, r.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram_);
+  glBindVertexArray(presentVao_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glBindSampler(0, 0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GlDevice::resumeDrawing() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);
   glBindSampler(0, sampler_);
   dirtyFixed_ = dirtyTexture_ = true;
+}
+
+void GlDevice::present() {
+  int dw = 0, dh = 0;
+  window_.drawableSize(&dw, &dh);
+  presentPass(0, std::max(dw, 0), std::max(dh, 0));
+  window_.swap();
+  resumeDrawing();
+}
+
+bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
+  if (dw <= 0 || dh <= 0) return false;
+  GLuint fb = 0, tex = 0;
+  glGenFramebuffers(1, &fb);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    presentPass(fb, dw, dh);
+    size_t row = size_t(dw) * 4;
+    rgba->resize(row * dh);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // The window's rows run bottom up; hand them back top first.
+    for (int y = 0; y < dh / 2; ++y)
+      std::swap_ranges(rgba->begin() + y * row, rgba->begin() + (y + 1) * row, rgba->begin() + (dh - 1 - y) * row);
+  }
+  glDeleteFramebuffers(1, &fb);
+  glDeleteTextures(1, &tex);
+  resumeDrawing();
+  return ok && glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::finish() {
+  glFinish();
 }
 
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
@@ -657,7 +703,9 @@ bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
 }
 
 void GlDevice::setTransform(Transform which, const Matrix4& m) {
-  if (state_.setTransform(which, m)) dirtyTransforms_ = true;
+  if (!state_.setTransform(which, m)) return;
+  dirtyTransforms_ = true;
+  if (which == Transform::View) dirtyLighting_ = true;  // lights are uploaded in view space
 }
 
 void GlDevice::setRenderState(RenderState s, uint32_t value) {
@@ -761,7 +809,10 @@ std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int l
   int used = 0;
   for (int i = 0; i < levelCount; ++i) {
     const ImageLevel& l = levels[i];
-    if (!l.rgba || l.width <= 0 || l.height <= 0) break;
+    // Each level must halve the last (down to 1); a chain that does not stops where it goes wrong.
+    bool fits =
+        i == 0 || (l.width == std::max(1, levels[0].width >> i) && l.height == std::max(1, levels[0].height >> i));
+    if (!l.rgba || l.width <= 0 || l.height <= 0 || !fits) break;
     glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba);
     ++used;
   }
@@ -990,7 +1041,6 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   }
   if (dirtyTransforms_) {
     uploadTransforms();
-    dirtyLighting_ = true;  // light positions are in view space
     dirtyTransforms_ = false;
   }
   if (dirtyLighting_) {
