@@ -33,6 +33,8 @@ Format displayFormatOf(uint32_t deviceFormat, int bitsPerPixel) {
 
 namespace {
 
+constexpr int kMinClientSize = 100;  // the window is never made smaller than this, pixels
+
 DisplayMode toMode(const win::DisplayMode& m) {
   return {m.width, m.height, m.refreshRate, displayFormatOf(m.deviceFormat, m.bitsPerPixel)};
 }
@@ -97,8 +99,12 @@ class SdlGraphicsSystem : public GraphicsSystem {
     std::string error;
     fullScreen_ = false;
     window_ = win::Window::create(o, &error);
-    if (!window_) SDL_Log("%s", error.c_str());
-    return window_ != nullptr;
+    if (!window_) {
+      SDL_Log("%s", error.c_str());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_->sdlWindow(), kMinClientSize, kMinClientSize);
+    return true;
   }
   bool hasWindow() override { return window_ != nullptr; }
   void destroyWindow() override {
