@@ -73,7 +73,7 @@ void BM_SmallClientMemoryDraws(benchmark::State& state) {
   }
   state.counters["draws/s"] = benchmark::Counter(double(kSmallDraws) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SmallClientMemoryDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallClientMemoryDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One lit draw of 20 000 triangles in world space from a vertex buffer, covering the back buffer.
 void BM_LargeVertexBufferDraw(benchmark::State& state) {
@@ -118,7 +118,7 @@ void BM_LargeVertexBufferDraw(benchmark::State& state) {
       benchmark::Counter(double(kVertices / 3) * state.iterations(), benchmark::Counter::kIsRate);
   d.setStreamSource(nullptr, 0);
 }
-BENCHMARK(BM_LargeVertexBufferDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeVertexBufferDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under both: a clear and a finish.
 void BM_ClearOnly(benchmark::State& state) {
@@ -129,7 +129,7 @@ void BM_ClearOnly(benchmark::State& state) {
     c->device->finish();
   }
 }
-BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

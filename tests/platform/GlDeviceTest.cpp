@@ -44,7 +44,7 @@ class GlDeviceTest : public ::testing::Test {
     dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   }
   Rgb pixel(int x, int y) {
-    dev_->readPixels(&pixels_);
+    EXPECT_TRUE(dev_->readPixels(&pixels_)) << "a GL error was raised";
     const uint8_t* p = pixels_.data() + (size_t(y) * kSize + x) * 4;
     return {p[0], p[1], p[2]};
   }
@@ -425,6 +425,24 @@ TEST_F(GlDeviceTest, VertexBufferIndexedAndFanDraws) {
   dev_->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 1);
   expectPixel(36, 4, {255, 0, 0}, 0);
   expectPixel(60, 28, {0, 0, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, ReplacedVertexBufferIsDrawnFrom) {
+  // A new buffer may get the GL name of the one just deleted; it must still be bound for drawing.
+  dev_->setVertexFormat(kFvfScreenQuad);
+  for (uint32_t color : {0xFFFF0000u, 0xFF00FF00u}) {
+    auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {0, 0, 0.5f, 1, color, 0, 0};
+    v[1] = {64, 0, 0.5f, 1, color, 0, 0};
+    v[2] = {0, 64, 0.5f, 1, color, 0, 0};
+    v[3] = {64, 64, 0.5f, 1, color, 0, 0};
+    vb->unlock();
+    dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+    dev_->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+    expectPixel(32, 32, {int(color >> 16) & 255, int(color >> 8) & 255, 0}, 0);
+    dev_->setStreamSource(nullptr, 0);
+  }
 }
 
 TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {

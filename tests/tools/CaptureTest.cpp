@@ -91,6 +91,8 @@ TEST_F(CaptureTest, RejectsBadArguments) {
   EXPECT_NE(run("--shot nocolon"), 0);
   EXPECT_NE(run("--shot 1:"), 0);
   EXPECT_NE(run("--fps 0"), 0);
+  EXPECT_NE(run("--shot 1e400:x.png"), 0);
+  EXPECT_NE(run("--shot -1:x.png"), 0);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ namespace {
 
 // Where the fixed-step clock starts: any reading but 0, which the timer takes for "not stopped".
 constexpr double kClockStart = 1000;
+constexpr double kMaxSeconds = 3600.0;  // an hour of frames at most
 
 struct Shot {
   long frame;
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   uint32_t seed = 1;
   std::vector<std::string> shotArgs;
   app.add_option("--fps", fps, "frames per second of the fixed-step clock")->check(CLI::Range(1, 1000));
-  app.add_option("--seconds", seconds, "how long to run")->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--seconds", seconds, "how long to run")->check(CLI::Range(0.0, kMaxSeconds));
   app.add_option("--size", size, "back-buffer size WxH");
   app.add_option("--seed", seed, "seed in place of the calendar time");
   app.add_option("--shot", shotArgs, "SECONDS:PATH, a screenshot of the frame at that time (repeatable)");
@@ -66,9 +67,11 @@ int main(int argc, char** argv) {
   std::vector<Shot> shots;
   for (const std::string& s : shotArgs) {
     size_t colon = s.find(':');
+    const std::string time = s.substr(0, colon);
     char* end = nullptr;
-    double at = colon == std::string::npos ? -1 : std::strtod(s.substr(0, colon).c_str(), &end);
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size() || at < 0 || !end || *end) {
+    double at = colon == std::string::npos ? -1 : std::strtod(time.c_str(), &end);
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size() || !(at >= 0 && at <= kMaxSeconds) || !end ||
+        *end) {
       std::fprintf(stderr, "floeplay-capture: --shot must be SECONDS:PATH, not \"%s\"\n", s.c_str());
       return 2;
     }
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
       for (const Shot& s : shots) {
         if (s.frame != k) continue;
         gfx::GlDevice* device = system->glDevice();
-        if (!device || !device->readPixels(&pixels) || !gfx::writePng(s.path, width, height, pixels.data(), &error)) {
+        if (!device || !device->readPixels(&pixels) ||
+            !gfx::writePng(s.path, device->backBufferWidth(), device->backBufferHeight(), pixels.data(), &error)) {
           std::fprintf(stderr, "floeplay-capture: %s\n", error.empty() ? "cannot read the frame" : error.c_str());
           status = 1;
         }

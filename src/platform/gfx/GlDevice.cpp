@@ -232,6 +232,7 @@ void main() {
 }
 )";
 
+constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
 
 GLuint compile(GLenum type, const char* source, std::string* error) {
@@ -405,7 +406,8 @@ class GlTexture : public Texture {
 
 class GlVertexBuffer : public VertexBuffer {
  public:
-  GlVertexBuffer(GLuint id, uint32_t bytes, uint32_t fvf) : id_(id), shadow_(bytes), fvf_(fvf) {}
+  GlVertexBuffer(GLuint id, uint64_t serial, uint32_t bytes, uint32_t fvf)
+      : id_(id), serial_(serial), shadow_(bytes), fvf_(fvf) {}
   ~GlVertexBuffer() override { glDeleteBuffers(1, &id_); }
   uint32_t size() const override { return static_cast<uint32_t>(shadow_.size()); }
   uint32_t format() const override { return fvf_; }
@@ -415,9 +417,12 @@ class GlVertexBuffer : public VertexBuffer {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data());
   }
   GLuint id() const { return id_; }
+  // GL reuses the names of deleted buffers; the serial tells buffers apart for the whole run.
+  uint64_t serial() const { return serial_; }
 
  private:
   GLuint id_;
+  uint64_t serial_;
   std::vector<uint8_t> shadow_;
   uint32_t fvf_;
 };
@@ -832,9 +837,8 @@ std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint3
   glGenBuffers(1, &id);
   glBindBuffer(GL_ARRAY_BUFFER, id);
   glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  boundArrayBuffer_ = 0;
   dirtyFormat_ = true;
-  return std::make_unique<GlVertexBuffer>(id, bytes, fvf);
+  return std::make_unique<GlVertexBuffer>(id, ++bufferSerial_, bytes, fvf);
 }
 
 std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
@@ -1074,9 +1078,9 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->id() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->id();
+    boundArrayBuffer_ = vb->serial();
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }
@@ -1090,9 +1094,9 @@ void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const vo
   glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
   // Orphan the stream buffer so the driver never waits on the previous draw's vertices.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), vertices, GL_STREAM_DRAW);
-  if (boundArrayBuffer_ != streamBuffer_ || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != kStreamSerial || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = streamBuffer_;
+    boundArrayBuffer_ = kStreamSerial;
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }
@@ -1111,9 +1115,9 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
     if (uint64_t{baseVertex} + ib->data()[startIndex + k] >= vertices) return;  // an index past the vertices
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->id() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->id();
+    boundArrayBuffer_ = vb->serial();
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }

@@ -110,7 +110,8 @@ class GlDevice : public GraphicsDevice {
   bool dirtyTransforms_ = true, dirtyLighting_ = true, dirtyPixel_ = true, dirtyFixed_ = true, dirtySampler_ = true;
   bool dirtyFormat_ = true, dirtyTexture_ = true;
   uint32_t boundFvf_ = 0, boundStride_ = 0;
-  uint32_t boundArrayBuffer_ = 0;
+  uint64_t boundArrayBuffer_ = 0;  // serial of the buffer the attributes point into (1: the stream buffer)
+  uint64_t bufferSerial_ = 1;
 
   uint32_t program_ = 0, presentProgram_ = 0;
   std::unique_ptr<Uniforms> u_;
