@@ -9,6 +9,9 @@
 namespace floeplay::audio {
 
 namespace {
+
+constexpr size_t kResamplerTailFrames = 4096;
+
 // Never destroyed: the device's thread may still call back while the process ends, and the layers above release
 // into it from their own exit paths in no fixed order.
 union ProcessAudioDevice {
@@ -208,14 +211,27 @@ std::shared_ptr<const SoundData> AudioDevice::convert(const PcmFormat& format, c
       SDL_NewAudioStream(from, static_cast<Uint8>(format.channels), format.sampleRate, AUDIO_F32SYS, kChannels, rate_);
   if (!stream) return nullptr;
   auto data = std::make_shared<SoundData>();
-  bool ok = SDL_AudioStreamPut(stream, bytes, static_cast<int>(usable)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-  if (ok) {
+  // The resampler holds back a tail of its input even through a flush, so silence follows the data to push all
+  // of it through, and the output is cut to the data's own length.
+  const size_t inFrames = usable / frameBytes;
+  const size_t outFrames =
+      static_cast<size_t>(uint64_t{inFrames} * static_cast<uint64_t>(rate_) / static_cast<uint64_t>(format.sampleRate));
+  const std::vector<uint8_t> tail(kResamplerTailFrames * frameBytes, format.bitsPerSample == 8 ? 128 : 0);
+  bool ok = SDL_AudioStreamPut(stream, bytes, static_cast<int>(usable)) == 0 &&
+            SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size())) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  // The stream hands its output over in pieces; take until it has nothing left.
+  while (ok) {
     const int available = SDL_AudioStreamAvailable(stream);
-    data->samples.resize(static_cast<size_t>(available) / sizeof(float));
-    const int got = SDL_AudioStreamGet(stream, data->samples.data(), available);
+    if (available <= 0) break;
+    const size_t at = data->samples.size();
+    data->samples.resize(at + static_cast<size_t>(available) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream, data->samples.data() + at, available);
     ok = got >= 0;
-    if (ok) data->samples.resize(static_cast<size_t>(got) / sizeof(float) / kChannels * kChannels);
+    data->samples.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(float));
+    if (got == 0) break;
   }
+  data->samples.resize(std::min(data->samples.size() / kChannels, outFrames) * kChannels);
   SDL_FreeAudioStream(stream);
   if (!ok || data->samples.empty()) return nullptr;
   return data;

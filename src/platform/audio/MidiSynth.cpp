@@ -174,7 +174,12 @@ void MidiSynth::stop() {
 bool MidiSynth::isPlaying() {
   if (!player_) return false;
   std::lock_guard<std::mutex> hold(device_->mixLock());
-  return fluid_player_get_status(playerOf(player_)) == FLUID_PLAYER_PLAYING;
+  fluid_player_t* p = playerOf(player_);
+  // The player lingers for seconds after its last event before it calls itself done; the track has ended once
+  // its position passes the last event, and the next one may start at once.
+  const int tick = fluid_player_get_current_tick(p);
+  return fluid_player_get_status(p) == FLUID_PLAYER_PLAYING && tick >= 0 &&
+         static_cast<uint64_t>(tick) <= info_.lastTick;
 }
 
 uint64_t MidiSynth::currentTick() {

@@ -37,9 +37,9 @@ class MidiSynth final : public MixSource {
   bool hasTrack() const { return player_ != nullptr; }
   const SmfInfo& trackInfo() const { return info_; }
 
-  void play();  // once, from the start
-  void stop();  // the player and every sounding note
-  bool isPlaying();
+  void play();             // once, from the start
+  void stop();             // the player and every sounding note
+  bool isPlaying();        // until the position passes the track's last event
   uint64_t currentTick();  // in the file's ticks
 
   // Master volume in hundredths of a decibel. At or below -5000 the music is silent: -50 dB still carries through
