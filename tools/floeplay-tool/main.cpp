@@ -7,12 +7,14 @@
 
 namespace floeplay::tool {
 // Registration of each command group (one source each).
+void registerAudioCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
   using namespace floeplay::tool;
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
+  registerAudioCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
