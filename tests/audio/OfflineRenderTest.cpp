@@ -124,3 +124,26 @@ TEST_F(OfflineRender, EffectAndMusicMixTogether) {
 
 }  // namespace
 }  // namespace floeplay
+
+namespace floeplay {
+namespace {
+
+TEST(MusicSystem, IsNotReadyWithoutASoundfont) {
+  setAudioAvailable(true);
+  ASSERT_TRUE(audio::audioDevice().openOffline(kRate));
+  for (const char* path : {"/nonexistent/none.sf2", "/etc/hostname"}) {
+    SCOPED_TRACE(path);
+    setenv("FLOEPLAY_SOUNDFONT", path, 1);
+    MusicPlayer player;
+    player.openMusic();
+    EXPECT_FALSE(player.ready);
+    int step = 0;
+    EXPECT_EQ(advanceRunningOrder(player, step, {}), RunningOrderStep::None);
+    EXPECT_EQ(step, 0);
+  }
+  unsetenv("FLOEPLAY_SOUNDFONT");
+  audio::audioDevice().close();
+}
+
+}  // namespace
+}  // namespace floeplay

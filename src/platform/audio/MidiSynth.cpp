@@ -53,6 +53,15 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
   return static_cast<bool>(in);
 }
 
+// Only SoundFont 2 files (a RIFF form "sfbk") reach the synthesizer: its loaders for other kinds complain on
+// standard error through a logger of their own.
+bool isSoundfont2(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "sfbk");
+}
+
 }  // namespace
 
 MidiSynth& midiSynth() {
@@ -71,7 +80,7 @@ MidiSynth::~MidiSynth() {
 
 bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   if (synth_) return true;
-  if (!device.isOpen()) return false;
+  if (!device.isOpen() || !isSoundfont2(soundfont)) return false;
   silenceFluidLog();
   fluid_settings_t* settings = new_fluid_settings();
   if (!settings) return false;
@@ -105,10 +114,15 @@ void MidiSynth::close() {
 
 bool MidiSynth::load(const std::string& path) {
   unload();
-  if (!synth_) return false;
   std::vector<uint8_t> bytes;
+  if (!synth_ || !readWhole(path, bytes)) return false;
+  return loadBytes(std::move(bytes));
+}
+
+bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
+  unload();
   SmfInfo info;
-  if (!readWhole(path, bytes) || !readSmf(bytes.data(), bytes.size(), info)) return false;
+  if (!synth_ || !readSmf(bytes.data(), bytes.size(), info)) return false;
   fluid_player_t* player = new_fluid_player(synthOf(synth_));
   if (!player) return false;
   if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {

@@ -33,7 +33,8 @@ class MidiSynth final : public MixSource {
   // Reads and checks the file, then gives it to a fresh player (music time starts at zero). False when the file
   // cannot be read or is not a playable MIDI file; no track is then loaded.
   bool load(const std::string& path);
-  void unload();  // stops and drops the player
+  bool loadBytes(std::vector<uint8_t> bytes);  // the same from a file already read
+  void unload();                               // stops and drops the player
   bool hasTrack() const { return player_ != nullptr; }
   const SmfInfo& trackInfo() const { return info_; }
 
