@@ -76,6 +76,9 @@ TEST_F(OfflineRender, MusicPositionAdvancesWithRenderedTime) {
   EXPECT_EQ(player_.length(), 11.0f);
   const auto music = render(1.5);  // three quarters: 288 ticks, floor(2304 / 1100) = 2
   EXPECT_GT(rms(music), 0.001);
+  float peak = 0;
+  for (float s : music) peak = std::max(peak, std::abs(s));
+  EXPECT_LT(peak, 1.0f);  // no clipping
   EXPECT_EQ(player_.position(), 2.0f);
   EXPECT_FALSE(player_.endsWithin(8.0f));
   EXPECT_TRUE(player_.endsWithin(10.0f));

@@ -21,6 +21,9 @@ union ProcessMidiSynth {
 ProcessMidiSynth gSynth;
 
 constexpr size_t kMaxMidiBytes = 16u << 20;  // a track file larger than this is refused
+// The synthesizer's own output level (its default is 0.2): a full General MIDI arrangement then stays clear of
+// clipping while the music sits level with the effects.
+constexpr double kSynthGain = 0.4;
 
 fluid_settings_t* settingsOf(void* p) {
   return static_cast<fluid_settings_t*>(p);
@@ -87,6 +90,7 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   fluid_settings_setnum(settings, "synth.sample-rate", device.sampleRate());
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
+  fluid_settings_setnum(settings, "synth.gain", kSynthGain);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
     if (synth) delete_fluid_synth(synth);
