@@ -70,19 +70,18 @@ void EffectBuffer::play() {
   std::lock_guard<std::mutex> hold(device_->lock_);
   AudioDevice::Voice& v = device_->voices_[slot_];
   v.position = 0;
-  v.playing = v.frames > 0;
+  device_->playing_[slot_].store(v.frames > 0, std::memory_order_relaxed);
 }
 
 void EffectBuffer::stop() {
   if (!device_) return;
   std::lock_guard<std::mutex> hold(device_->lock_);
-  device_->voices_[slot_].playing = false;
+  device_->playing_[slot_].store(false, std::memory_order_relaxed);
 }
 
 bool EffectBuffer::isPlaying() const {
   if (!device_) return false;
-  std::lock_guard<std::mutex> hold(device_->lock_);
-  return device_->voices_[slot_].playing;
+  return device_->playing_[slot_].load(std::memory_order_relaxed);
 }
 
 void EffectBuffer::setVolume(int hundredthsDb) {
@@ -146,6 +145,7 @@ void AudioDevice::close() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     voices_.fill(Voice{});
+    for (auto& p : playing_) p.store(false, std::memory_order_relaxed);
     source_ = nullptr;
     rate_ = 0;
     pull_ = false;
@@ -178,14 +178,16 @@ void AudioDevice::callback(void* self, uint8_t* stream, int len) {
 
 void AudioDevice::mixLocked(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
-  for (Voice& v : voices_) {
-    if (!v.playing) continue;
+  for (int slot = 0; slot < kMaxBuffers; ++slot) {
+    if (!playing_[slot].load(std::memory_order_relaxed)) continue;
+    Voice& v = voices_[slot];
     const size_t n = std::min(static_cast<size_t>(frames), v.frames - v.position);
     const float* src = v.samples + v.position * kChannels;
     const float g = v.gain;
     for (size_t i = 0; i < n * kChannels; ++i) out[i] += src[i] * g;
     v.position += n;
-    if (v.position >= v.frames) v.playing = false;  // played once; the position stays at the end until replayed
+    // Played once; the position stays at the end until it is played again.
+    if (v.position >= v.frames) playing_[slot].store(false, std::memory_order_relaxed);
   }
   if (source_) source_->mixInto(out, frames);
 }
@@ -253,7 +255,8 @@ int AudioDevice::allocateSlot(std::shared_ptr<const SoundData> data) {
     if (owners_[i]) continue;
     owners_[i] = std::move(data);
     std::lock_guard<std::mutex> hold(lock_);
-    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->frames(), 0, 1.0f, false};
+    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->frames(), 0, 1.0f};
+    playing_[i].store(false, std::memory_order_relaxed);
     return i;
   }
   return -1;
@@ -264,6 +267,7 @@ void AudioDevice::freeSlot(int slot) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     voices_[slot] = Voice{};
+    playing_[slot].store(false, std::memory_order_relaxed);
   }
   owners_[slot].reset();  // the data goes outside the lock, once the callback can no longer see it
 }

@@ -136,6 +136,8 @@ bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
   {
     std::lock_guard<std::mutex> hold(device_->mixLock());
     player_ = player;
+    lastTick_ = info.lastTick;
+    publishLocked();
   }
   file_ = std::move(bytes);
   info_ = info;
@@ -149,6 +151,8 @@ void MidiSynth::unload() {
   delete_fluid_player(playerOf(player_));  // its timer leaves the synth; the callback is held off meanwhile
   player_ = nullptr;
   fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  lastTick_ = 0;
+  publishLocked();
   info_ = SmfInfo{};
   file_.clear();
 }
@@ -176,10 +180,12 @@ void MidiSynth::play() {
     if (!p || fluid_player_add_mem(p, file_.data(), file_.size()) != FLUID_OK) {
       if (p) delete_fluid_player(p);
       player_ = nullptr;
+      publishLocked();
       return;
     }
   }
   startPlayerLocked();
+  publishLocked();
 }
 
 void MidiSynth::stop() {
@@ -187,34 +193,34 @@ void MidiSynth::stop() {
   std::lock_guard<std::mutex> hold(device_->mixLock());
   fluid_player_stop(playerOf(player_));
   fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  publishLocked();
+}
+
+void MidiSynth::publishLocked() {
+  if (!player_) {
+    tick_.store(0, std::memory_order_relaxed);
+    playing_.store(false, std::memory_order_relaxed);
+    return;
+  }
+  fluid_player_t* p = playerOf(player_);
+  const int tick = std::max(fluid_player_get_current_tick(p), 0);
+  // The player lingers for seconds after its last event before it calls itself done; the track has ended once
+  // its position passes the last event, and the next one may start at once.
+  const bool playing = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING && static_cast<uint64_t>(tick) <= lastTick_;
+  tick_.store(tick, std::memory_order_relaxed);
+  playing_.store(playing, std::memory_order_relaxed);
 }
 
 bool MidiSynth::isPlaying() {
-  if (!player_) return false;
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  fluid_player_t* p = playerOf(player_);
-  // The player lingers for seconds after its last event before it calls itself done; the track has ended once
-  // its position passes the last event, and the next one may start at once.
-  const int tick = fluid_player_get_current_tick(p);
-  return fluid_player_get_status(p) == FLUID_PLAYER_PLAYING && tick >= 0 &&
-         static_cast<uint64_t>(tick) <= info_.lastTick;
+  return player_ && playing_.load(std::memory_order_relaxed);
 }
 
 uint64_t MidiSynth::currentTick() {
-  if (!player_) return 0;
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  const int tick = fluid_player_get_current_tick(playerOf(player_));
-  return tick > 0 ? static_cast<uint64_t>(tick) : 0;
+  return player_ ? static_cast<uint64_t>(tick_.load(std::memory_order_relaxed)) : 0;
 }
 
 void MidiSynth::setMasterVolume(int hundredthsDb) {
-  const float gain = hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb);
-  if (!device_) {
-    gain_ = gain;
-    return;
-  }
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  gain_ = gain;
+  gain_.store(hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb), std::memory_order_relaxed);
 }
 
 void MidiSynth::mixInto(float* out, int frames) {
@@ -224,13 +230,14 @@ void MidiSynth::mixInto(float* out, int frames) {
     const int n = std::min(frames, kScratchFrames);
     // Interleaved stereo straight from the synth: left at even, right at odd samples.
     fluid_synth_write_float(synth, n, scratch, 0, 2, scratch, 1, 2);
-    const float g = gain_;
+    const float g = gain_.load(std::memory_order_relaxed);
     if (g > 0.0f) {
       for (int i = 0; i < n * AudioDevice::kChannels; ++i) out[i] += scratch[i] * g;
     }
     out += n * AudioDevice::kChannels;
     frames -= n;
   }
+  publishLocked();
 }
 
 }  // namespace floeplay::audio
