@@ -87,6 +87,12 @@ TEST_F(OfflineRender, MusicPositionAdvancesWithRenderedTime) {
   EXPECT_EQ(player_.position(), 10.0f);
   render(0.6);  // past the last event at 8.005 s
   EXPECT_FALSE(player_.isPlaying());
+  player_.play();  // plays again from the start, as the harp does
+  EXPECT_TRUE(player_.isPlaying());
+  EXPECT_EQ(player_.position(), 0.0f);
+  render(0.75);  // 144 ticks: floor(1152 / 1100) = 1
+  EXPECT_EQ(player_.position(), 1.0f);
+  player_.stop();
   EXPECT_FALSE(player_.isPlaying());
   EXPECT_EQ(player_.length(), 0.0f);
   EXPECT_TRUE(player_.endsWithin(0.1f));
