@@ -14,14 +14,14 @@ bool writeLights(const std::filesystem::path& programFolder) {
   // Meshes are drawn with a 0.5 grey material, so the colours here run above 1 to light the textures fully.
   // Type 3 is a directional light; the direction is the way the light travels. 9999 keeps a default.
   std::fprintf(f,
-               "ambient 4283061360\n"
+               "ambient 4284114048\n"
                "\n"
                "type 3\n"
-               "diffuse 1.55 1.38 1.15 1.0\n"
+               "diffuse 1.95 1.78 1.50 1.0\n"
                "specular 0.0 0.0 0.0 0.0\n"
                "ambient 0.10 0.09 0.08 0.0\n"
                "position 2000.0 900.0 -1500.0\n"
-               "direction -0.72 -0.38 0.58\n"
+               "direction -0.62 -0.55 0.56\n"
                "range 9999\n"
                "falloff 0\n"
                "attenuation0 9999\n"

@@ -359,7 +359,14 @@ std::vector<std::filesystem::path> imagesIn(const std::filesystem::path& dir, co
     auto ext = e.path().extension();
     if ((ext == ".tga" || ext == ".jpg") && e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
   }
-  std::sort(out.begin(), out.end());
+  // Numbered frames in their numeric order.
+  auto key = [](const std::filesystem::path& p) {
+    std::string n = p.stem().string();
+    size_t d = n.find_last_not_of("0123456789");
+    std::string digits = n.substr(d + 1);
+    return std::make_pair(n.substr(0, d + 1), digits.empty() ? -1 : std::stoi(digits));
+  };
+  std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
   return out;
 }
 
@@ -421,7 +428,7 @@ bool writePreview(const std::filesystem::path& media, const std::filesystem::pat
     Image both(640, 300);
     for (int side = 0; side < 2; ++side) {
       float a = side == 0 ? -0.5f : 2.3f;
-      V3 eye = centre + V3{std::sin(a), 0.35f, -std::cos(a)} * (radius * 2.6f);
+      V3 eye = centre + V3{std::sin(a), 0.35f, -std::cos(a)} * (radius * 1.9f);
       Raster r(320, 300, {eye, centre});
       r.sky();
       r.draw(lm, {0, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 0}, L);

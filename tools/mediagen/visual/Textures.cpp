@@ -118,9 +118,9 @@ Image sparklerFrame(int frame) {
     }
   Rng rng(9100 + uint64_t(frame));
   Rgba gold = rgba(1.0f, 0.78f, 0.38f), white = rgba(1.0f, 0.95f, 0.85f);
-  for (int s = 0; s < 46; ++s) {
+  for (int s = 0; s < 64; ++s) {
     float ang = rng.range(0, kTau);
-    float len = rng.range(3.0f, 14.0f);  // world units
+    float len = rng.range(5.0f, 14.5f);  // world units
     float ex = std::cos(ang) * len, ey = std::sin(ang) * len * 1.2f;
     float qx = cx + ex * sx, qy = cy + ey * sy;
     sparkLine(img, cx + ex * 0.2f * sx, cy + ey * 0.2f * sy, qx, qy, 0.9f, rng.uniform() < 0.5f ? gold : white, 0.9f);
@@ -245,7 +245,7 @@ Image puffFrame(int frame) {
       float n = fbmFree(u * (2.5f + t) + 11, v * (2.5f + t) + 4, 5, 0.55f, 901);
       float grains = fbmFree(u * 12 + 1, v * 12 + 7, 3, 0.5f, 907);
       float body = 1.0f - smoothstep(size * 0.3f, size, r - 0.25f * n);
-      float density = body * clamp01(0.85f - t * 0.35f + 0.4f * n);
+      float density = body * clamp01(1.1f - t * 0.4f + 0.5f * n);
       if (t > 0.4f) density *= clamp01(0.55f + 0.9f * grains + 0.2f * (1 - t));
       // Lit from above: a touch of blue shadow underneath. Colours are doubled when drawn.
       float lit = clamp01(0.5f - 0.35f * v + 0.3f * n);
@@ -340,35 +340,38 @@ float ellipseField(float x, float y, float cx, float cy, float rx, float ry, flo
   return (std::sqrt(lx * lx + ly * ly) - 1.0f) * std::min(rx, ry);  // about the distance in pixels
 }
 
-// The bear in silhouette, standing on its floe and looking at the sky (pixels of a 1024 × 768 picture).
-float bearSilhouette(float x, float y) {
-  float d = ellipseField(x, y, 300, 540, 74, 44, -0.08f);         // body
-  d = std::min(d, ellipseField(x, y, 244, 530, 40, 42, 0.2f));    // shoulders
-  d = std::min(d, ellipseField(x, y, 214, 500, 30, 24, -0.5f));   // head
-  d = std::min(d, ellipseField(x, y, 188, 486, 18, 11, -0.55f));  // muzzle
-  d = std::min(d, ellipseField(x, y, 224, 478, 8, 7));            // ear
-  d = std::min(d, ellipseField(x, y, 250, 580, 14, 32, 0.08f));   // front legs
-  d = std::min(d, ellipseField(x, y, 275, 585, 13, 28, -0.05f));
-  d = std::min(d, ellipseField(x, y, 340, 580, 16, 30, 0.1f));  // hind legs
-  d = std::min(d, ellipseField(x, y, 362, 582, 14, 28, -0.1f));
-  d = std::min(d, ellipseField(x, y, 374, 530, 10, 8));  // tail
+// The polar bear on its floe, walking left under the moon (pixels of a 1024 × 768 picture).
+float bearField(float x, float y) {
+  float d = ellipseField(x, y, 330, 515, 95, 40, -0.05f);        // body
+  d = std::min(d, ellipseField(x, y, 402, 508, 48, 46));         // hindquarters
+  d = std::min(d, ellipseField(x, y, 262, 520, 45, 40));         // shoulders
+  d = std::min(d, ellipseField(x, y, 212, 512, 42, 23, 0.35f));  // neck
+  d = std::min(d, ellipseField(x, y, 165, 527, 30, 19, 0.22f));  // head
+  d = std::min(d, ellipseField(x, y, 138, 536, 19, 11, 0.30f));  // muzzle
+  d = std::min(d, ellipseField(x, y, 180, 508, 7, 7));           // ear
+  d = std::min(d, ellipseField(x, y, 248, 560, 17, 34, 0.05f));  // front legs
+  d = std::min(d, ellipseField(x, y, 290, 562, 16, 31, -0.06f));
+  d = std::min(d, ellipseField(x, y, 392, 556, 21, 38, 0.08f));  // hind legs
+  d = std::min(d, ellipseField(x, y, 428, 560, 17, 33, -0.12f));
+  for (float px : {244.0f, 288.0f, 394.0f, 428.0f}) d = std::min(d, ellipseField(x, y, px - 4, 590, 17, 7));  // paws
   return d;
 }
 
-float firSilhouette(float x, float y) {
-  // Five tiers from the top at (760, 330).
+// A snow-laden fir: distance to its outline, and whether the point lies on a snowy ledge.
+float firField(float x, float y, bool& snowy) {
   float d = 1e9f;
+  snowy = false;
   for (int i = 0; i < 5; ++i) {
-    float top = 330 + i * 42.0f, bottom = top + 78, halfW = 34 + i * 18.0f;
+    float top = 342 + i * 42.0f, bottom = top + 78, halfW = 34 + i * 18.0f;
     float yy = (y - top) / (bottom - top);
-    if (yy >= 0 && yy <= 1) {
-      float w = halfW * yy + 4;
-      d = std::min(d, std::fabs(x - 760) - w);
-    } else {
-      d = std::min(d, yy < 0 ? (top - y) : (y - bottom));
-    }
+    float w = halfW * std::clamp(yy, 0.0f, 1.0f) + 4;
+    float di = std::max(std::fabs(x - 760) - w, std::max(top - y, y - bottom));
+    if (di < d) d = di;
+    bool ledge = y > bottom - 13 + 4 * std::sin(x * 0.21f + i) && yy <= 1;  // snow along the drooping rim
+    bool lit = x - 760 > w - 6 - 3 * std::sin(y * 0.2f) && yy > 0.1f;       // the moonlit right side
+    bool crown = i == 0 && yy < 0.25f;
+    if (di < 0 && (ledge || lit || crown)) snowy = true;
   }
-  d = std::min(d, std::max(std::fabs(x - 760) - 9, std::fabs(y - 612) - 20));  // trunk
   return d;
 }
 
@@ -404,19 +407,19 @@ Image introImage() {
                    25 * fbmFree(fx * 3, 0.5f, 3, 0.5f, 1511);
       float dy = (y - band);
       float below = dy > 0 ? std::exp(-dy / 26.0f) : std::exp(-(dy * dy) / (2 * 90.0f * 90.0f));
-      float streak = 0.55f + 0.45f * fbmFree(fx * 60, y * 0.004f, 3, 0.5f, 1523);
+      float streak = 0.6f + 0.5f * fbmFree(fx * 45, y * 0.003f, 3, 0.5f, 1523);
       float fade = 0.5f + 0.5f * fbmFree(fx * 4 + 8, 1.0f, 2, 0.5f, 1531);
       float k = below * streak * fade * 0.75f;
       Rgba green = rgba(0.2f, 0.95f, 0.55f), violet = rgba(0.6f, 0.3f, 0.8f);
       Rgba c = mix(green, violet, clamp01(-dy / 160.0f));
-      img.addLight(x, y, c, k * 0.55f);
+      img.addLight(x, y, c, k * 0.95f);
     }
   // Moon.
-  for (int y = 40; y < 200; ++y)
-    for (int x = 780; x < 940; ++x) {
+  for (int y = 0; y < 300; ++y)
+    for (int x = 700; x < 1020; ++x) {
       float d = std::sqrt((x - 860.0f) * (x - 860.0f) + (y - 120.0f) * (y - 120.0f));
       float disc = 1 - smoothstep(30, 32, d);
-      float glow = std::exp(-d / 40) * 0.25f;
+      float glow = std::exp(-d * d / (2 * 45.0f * 45.0f)) * 0.22f;
       float mare = 0.08f * fbmFree(x * 0.05f, y * 0.05f, 3, 0.5f, 1541);
       img.addLight(x, y, rgba(0.95f, 0.95f, 0.88f), disc * (0.85f - mare) + glow);
     }
@@ -454,23 +457,36 @@ Image introImage() {
       c.r += 0.05f * fbmFree(x * 0.1f, y * 0.1f, 2, 0.5f, 1579);
       img.at(x, y) = c;
     }
-  // Bear and tree silhouettes, with a rim of aurora light.
-  for (int y = 300; y < 640; ++y)
-    for (int x = 120; x < 900; ++x) {
-      float d = std::min(bearSilhouette(x + 0.5f, y + 0.5f + 25), firSilhouette(x + 0.5f, y + 0.5f - 8));
-      if (d > 3) continue;
-      float k = 1 - smoothstep(-0.8f, 0.8f, d);
-      Rgba dark = rgba(0.015f, 0.025f, 0.05f);
+  // The bear, pale in the moonlight, and the fir beside him.
+  for (int y = 300; y < 620; ++y)
+    for (int x = 100; x < 900; ++x) {
+      float px = x + 0.5f, py = y + 0.5f;
+      float db = bearField(px, py);
+      bool snowy = false;
+      float dt = firField(px, py, snowy);
       Rgba& o = img.at(x, y);
-      o = mix(o, dark, k);
-      float rim = std::exp(-std::fabs(d + 1.5f) / 1.2f) * 0.35f;
-      o.g += rim * 0.6f;
-      o.b += rim * 0.5f;
+      if (dt < 1.5f) {
+        float k = 1 - smoothstep(-0.8f, 0.8f, dt);
+        Rgba c = snowy ? rgba(0.66f, 0.74f, 0.90f) : rgba(0.03f, 0.10f, 0.08f);
+        o = mix(o, c, k);
+      }
+      if (db < 1.5f) {
+        float k = 1 - smoothstep(-0.8f, 0.8f, db);
+        // Moonlight from the upper right: the back is bright, the belly in blue shadow.
+        float gx = bearField(px + 2, py) - db, gy = bearField(px, py + 2) - db;
+        float rim = clamp01((gx * 0.6f - gy * 0.8f) * 0.5f) * std::exp(db / 4.0f);
+        float body = clamp01(0.55f + 0.35f * (560 - py) / 90.0f);
+        Rgba c = mix(rgba(0.28f, 0.34f, 0.50f), rgba(0.84f, 0.87f, 0.93f), body);
+        c = mix(c, rgba(0.97f, 0.97f, 1.0f), rim * 0.7f);
+        if (ellipseField(px, py, 121, 538, 4.5f, 3.5f) < 0 || ellipseField(px, py, 158, 520, 2.5f, 2.5f) < 0)
+          c = rgba(0.04f, 0.04f, 0.06f);  // nose and eye
+        o = mix(o, c, k);
+      }
     }
   // A star on the tree.
   for (int y = 300; y < 350; ++y)
     for (int x = 735; x < 785; ++x) {
-      float dx = x - 760.0f, dy = y - 322.0f;
+      float dx = x - 760.0f, dy = y - 334.0f;
       float a = std::exp(-(dx * dx + dy * dy) / 8) + 0.5f * std::exp(-dy * dy / 1.5f) * std::exp(-std::fabs(dx) / 6) +
                 0.5f * std::exp(-dx * dx / 1.5f) * std::exp(-std::fabs(dy) / 6);
       img.addLight(x, y, rgba(1.0f, 0.85f, 0.45f), a);
