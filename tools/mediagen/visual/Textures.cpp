@@ -263,9 +263,11 @@ Image cloudsImage() {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       float u = (x + 0.5f) / 256.0f, v = (y + 0.5f) / 256.0f;
-      float n = fbm(u, v, 4, 6, 0.52f, 1201);
+      // Domain-warped noise for wispy edges; the warp is periodic too, so the tile still repeats.
+      float wu = 0.12f * fbm(u, v, 2, 4, 0.5f, 1221), wv = 0.12f * fbm(u, v, 2, 4, 0.5f, 1231);
+      float n = fbm(u + wu, v + wv, 3, 7, 0.55f, 1201);
       float detail = fbm(u, v, 16, 3, 0.5f, 1213);
-      float cover = smoothstep(-0.08f, 0.38f, n + 0.12f * detail);
+      float cover = smoothstep(-0.05f, 0.42f, n + 0.10f * detail);
       // Dense parts are the darker undersides seen from below (doubled when drawn).
       float dense = smoothstep(0.15f, 0.55f, n);
       Rgba c = mix(rgba(0.62f, 0.64f, 0.68f), rgba(0.44f, 0.47f, 0.54f), dense);
@@ -298,15 +300,15 @@ Image waterFrame(int frame, int frames, const std::vector<Wave>& waves) {
         gx += c * w.kx;
         gy += c * w.ky;
       }
-      float n = fbmLoop(u, v, t, 8, 2, 3, 0.5f, 1301);
-      h += 0.25f * n;
+      float n = fbmLoop(u, v, t, 4, 2, 4, 0.55f, 1301);
+      h = h * (0.75f + 0.5f * n) + 0.3f * n;
       // A light from the far side: slopes facing the viewer catch the pale winter sky.
-      float slope = clamp01(0.5f + 0.018f * (gy * 0.8f - gx * 0.3f));
+      float slope = clamp01(0.5f + 0.03f * (gy * 0.8f - gx * 0.3f));
       float crest = smoothstep(0.55f, 1.2f, h);
       Rgba deep = rgba(0.03f, 0.13f, 0.20f), mid = rgba(0.08f, 0.26f, 0.34f), sky = rgba(0.42f, 0.58f, 0.66f);
       Rgba c = mix(deep, mid, clamp01(0.5f + 0.4f * h));
       c = mix(c, sky, slope * slope * 0.55f);
-      float glint = std::pow(clamp01((slope - 0.72f) / 0.28f), 3.0f) * (0.6f + 0.4f * crest);
+      float glint = std::pow(clamp01((slope - 0.72f) / 0.28f), 4.0f) * (0.45f + 0.35f * crest);
       c.r += glint * 0.6f;
       c.g += glint * 0.65f;
       c.b += glint * 0.7f;
@@ -318,15 +320,16 @@ Image waterFrame(int frame, int frames, const std::vector<Wave>& waves) {
 }
 
 std::vector<Wave> seaWaves() {
+  // Many small wave trains with whole wave numbers (so the tile repeats) and whole cycles per loop (so the
+  // animation repeats), mostly running one way like a wind-driven swell.
   Rng rng(1400);
   std::vector<Wave> waves;
-  const int ks[][2] = {{1, 2},  {2, 3}, {-2, 3},  {3, 5},   {-4, 5},  {5, 7},
-                       {-3, 8}, {7, 9}, {-8, 11}, {10, 13}, {-11, 14}};
-  int ms[] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
-  int i = 0;
-  for (const auto& k : ks) {
-    float len = std::sqrt(float(k[0] * k[0] + k[1] * k[1]));
-    waves.push_back({k[0], k[1], ms[i++], 0.55f / len, rng.range(0, kTau)});
+  while (waves.size() < 56) {
+    int kx = rng.below(29) - 14, ky = rng.below(21) - 6;
+    float len = std::sqrt(float(kx * kx + ky * ky));
+    if (len < 3.0f || len > 15.0f) continue;
+    int m = len > 9 ? 2 : 1;
+    waves.push_back({kx, ky, m, 0.9f / std::pow(len, 1.25f), rng.range(0, kTau)});
   }
   return waves;
 }
