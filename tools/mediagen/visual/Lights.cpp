@@ -31,7 +31,7 @@ bool writeLights(const std::filesystem::path& programFolder) {
                "phi 9999\n"
                "\n"
                "type 3\n"
-               "diffuse 0.42 0.55 0.80 1.0\n"
+               "diffuse 0.55 0.68 0.95 1.0\n"
                "specular 0.0 0.0 0.0 0.0\n"
                "ambient 0.0 0.0 0.0 0.0\n"
                "position -2000.0 300.0 -800.0\n"

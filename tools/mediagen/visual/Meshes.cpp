@@ -281,12 +281,23 @@ Mesh icebergMesh(int kind) {
   for (const P& p : profile) rings.push_back({p.y, p.shift, 0, p.r * rx, p.r * rz});
   uint32_t seed = 4200 + uint32_t(kind);
   Mesh l = loft(rings, kind == 1 ? 56 : 48, 4, 1, [&](int ring, float a) {
-    float n = gradientNoise(a * 3.0f, ring * 0.45f, 0, 0, seed) * 0.16f +
+    float n = gradientNoise(a * 3.0f, ring * 0.45f, 0, 0, seed) * (kind == 2 ? 0.22f : 0.16f) +
               gradientNoise(a * 11.0f, ring * 0.9f, 0, 0, seed + 7) * 0.06f;
     return 1.0f + n;
   });
   Mesh m;
-  m.append(l, kZUp, m.addMaterial(textured(kind == 1 ? "berg_1.tga" : "berg_2.tga")));
+  uint32_t mat = m.addMaterial(textured(kind == 1 ? "berg_1.tga" : "berg_2.tga"));
+  m.append(l, kZUp, mat);
+  if (kind == 2) {
+    // A lower shoulder beside the peak, grown out of the same ice.
+    std::vector<Ring> shoulder;
+    for (const P& p : profile)
+      shoulder.push_back({-68 + (p.y + 68) * 0.55f, -48 + p.shift * 0.3f, 18, p.r * rx * 0.62f, p.r * rz * 0.6f});
+    Mesh s2 = loft(shoulder, 40, 3, 1, [&](int ring, float a) {
+      return 1.0f + gradientNoise(a * 4.0f, ring * 0.6f, 0, 0, seed + 13) * 0.2f;
+    });
+    m.append(s2, kZUp, mat);
+  }
   m.unweld();  // crisp facets
   m.computeNormals();
   return m;

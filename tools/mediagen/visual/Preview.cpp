@@ -353,6 +353,55 @@ bool contactSheet(const std::vector<std::filesystem::path>& files, const std::fi
   return writePng(out, sheet, false);
 }
 
+// Particle images as the sprites draw them: colour and alpha multiplied by the texture operations' factor and the
+// sprite's own alpha, over a dusky sky, at the quad's shape.
+struct AsDrawn {
+  const char* file;
+  float colourScale, alphaScale, spriteAlpha, aspect;  // aspect = quad width / height
+};
+
+bool asDrawnSheet(const std::filesystem::path& textures, const std::filesystem::path& out) {
+  const AsDrawn list[] = {{"star.tga", 2, 4, 1, 1},
+                          {"star.tga", 2, 2, 1, 1},
+                          {"tree_snow_0.tga", 2, 4, 0.39f, 1},
+                          {"tree_snow_1.tga", 2, 4, 0.25f, 1},
+                          {"tree_snow_2.tga", 2, 4, 0.12f, 1},
+                          {"snow.tga", 2, 4, 0.61f, 1},
+                          {"shade.tga", 2, 4, 0.31f, 1},
+                          {"feather.tga", 1, 1, 1, 15.0f / 7.0f},
+                          {"bengal_0.tga", 1, 2, 1, 1.0f / 3.0f},
+                          {"bengal_3.tga", 1, 2, 1, 1.0f / 3.0f},
+                          {"exp_2.tga", 1, 1, 1, 1},
+                          {"exp_10.tga", 1, 1, 0.8f, 1}};
+  constexpr int kCell = 220;
+  const int n = int(sizeof list / sizeof list[0]);
+  Image sheet(6 * kCell, ((n + 5) / 6) * kCell, rgba(0, 0, 0, 1));
+  for (int i = 0; i < n; ++i) {
+    Image img = readTga(textures / list[i].file);
+    if (img.width() == 0) continue;
+    int cx = (i % 6) * kCell, cy = (i / 6) * kCell;
+    int h = kCell - 30, w = int(h * list[i].aspect);
+    if (w > kCell - 10) {
+      w = kCell - 10;
+      h = int(w / list[i].aspect);
+    }
+    for (int y = 0; y < kCell; ++y)
+      for (int x = 0; x < kCell; ++x)
+        sheet.at(cx + x, cy + y) = mix(rgba(0.10f, 0.14f, 0.30f, 1), rgba(0.30f, 0.38f, 0.55f, 1), y / float(kCell));
+    int ox = cx + (kCell - w) / 2, oy = cy + 5;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Rgba c = img.sampleClamp((x + 0.5f) / w, (y + 0.5f) / h);
+        float a = clamp01(c.a * list[i].alphaScale * list[i].spriteAlpha);
+        Rgba col = rgba(clamp01(c.r * list[i].colourScale), clamp01(c.g * list[i].colourScale),
+                        clamp01(c.b * list[i].colourScale), 1);
+        sheet.at(ox + x, oy + y) = mix(sheet.at(ox + x, oy + y), col, a);
+      }
+    label(sheet, list[i].file, cx + 4, cy + kCell - 8);
+  }
+  return writePng(out, sheet, false);
+}
+
 std::vector<std::filesystem::path> imagesIn(const std::filesystem::path& dir, const std::string& prefix = "") {
   std::vector<std::filesystem::path> out;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -380,6 +429,7 @@ bool writePreview(const std::filesystem::path& media, const std::filesystem::pat
   for (auto& p : imagesIn(media / "textures"))
     (p.filename().string().rfind("water1_", 0) == 0 ? water : sprites).push_back(p);
   ok = contactSheet(sprites, dir / "sheet_textures.png") && ok;
+  ok = asDrawnSheet(media / "textures", dir / "sheet_as_drawn.png") && ok;
   ok = contactSheet(water, dir / "sheet_water.png") && ok;
   ok = contactSheet(imagesIn(media / "xfiles"), dir / "sheet_mesh_textures.png") && ok;
   // The tiling images repeated 2 × 2, to look at their seams.
@@ -428,7 +478,7 @@ bool writePreview(const std::filesystem::path& media, const std::filesystem::pat
     Image both(640, 300);
     for (int side = 0; side < 2; ++side) {
       float a = side == 0 ? -0.5f : 2.3f;
-      V3 eye = centre + V3{std::sin(a), 0.35f, -std::cos(a)} * (radius * 1.9f);
+      V3 eye = centre + V3{std::sin(a), 0.35f, -std::cos(a)} * (radius * 2.4f);
       Raster r(320, 300, {eye, centre});
       r.sky();
       r.draw(lm, {0, 0, 0}, {1, 1, 1}, {0, 0, 1}, {0, 1, 0}, L);

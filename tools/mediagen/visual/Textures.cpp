@@ -187,14 +187,18 @@ Image featherImage() {
       // Barbs: fine slanted stripes with ragged gaps.
       float barb = 0.5f + 0.5f * std::sin((s * 90.0f + std::fabs(d) * 60.0f));
       float ragged = fbmFree(s * 9, d * 4, 3, 0.5f, 811);
-      vane *= clamp01(0.78f + 0.22f * barb) * (ragged > -0.35f ? 1.0f : 0.35f);
+      // Soft splits between barbs near the edge of the vane.
+      float split =
+          smoothstep(0.55f, 0.95f, std::fabs(d) / std::max(halfWidth, 0.01f)) * smoothstep(0.1f, 0.5f, ragged);
+      vane *= clamp01(0.92f + 0.08f * barb) * (1.0f - 0.8f * split);
       // Downy root.
       float down = (s > 0.62f && s < 0.9f) ? (1 - smoothstep(0.0f, 0.22f, std::fabs(d))) *
                                                  (0.5f + 0.5f * fbmFree(s * 25, d * 25, 3, 0.5f, 823))
                                            : 0;
+      down *= smoothstep(0.9f, 0.8f, s);
       float quill = (1 - smoothstep(0.008f, 0.022f, std::fabs(d))) * (s < 0.98f ? 1.0f : 0.0f);
       float a = clamp01(std::max(std::max(vane, down * 0.8f), quill));
-      float shade = 0.86f + 0.12f * barb - 0.10f * std::fabs(d) / 0.42f;
+      float shade = 0.90f + 0.05f * barb - 0.12f * std::fabs(d) / 0.42f;
       Rgba c = rgba(shade, shade, shade * 1.02f);
       if (quill > 0.5f) c = rgba(0.78f, 0.74f, 0.66f);
       c.a = a * edgeFade(img, x, y, 0.03f);
@@ -226,8 +230,8 @@ Image flakeImage() {
       centred(img, x, y, u, v);
       float r = std::sqrt(u * u + v * v), ang = std::atan2(v, u);
       float arms = 0.75f + 0.25f * std::cos(ang * 6.0f);
-      float a = std::exp(-r * r / (0.22f * arms)) * (1 - smoothstep(0.6f, 1.0f, r));
-      Rgba c = rgba(0.50f, 0.51f, 0.53f, clamp01(a * 1.1f));
+      float a = std::exp(-r * r / (0.10f * arms)) * (1 - smoothstep(0.6f, 1.0f, r));
+      Rgba c = rgba(0.50f, 0.51f, 0.53f, clamp01(a * 0.42f));
       img.at(x, y) = c;
     }
   return img;
@@ -241,9 +245,9 @@ Image puffFrame(int frame) {
       float u, v;
       centred(img, x, y, u, v);
       float r = std::sqrt(u * u + v * v);
-      float size = 0.45f + 0.35f * t;
+      float size = 0.62f + 0.3f * t;
       float n = fbmFree(u * (2.5f + t) + 11, v * (2.5f + t) + 4, 5, 0.55f, 901);
-      float grains = fbmFree(u * 12 + 1, v * 12 + 7, 3, 0.5f, 907);
+      float grains = fbmFree(u * 5 + 1, v * 5 + 7, 3, 0.5f, 907);
       float body = 1.0f - smoothstep(size * 0.3f, size, r - 0.25f * n);
       float density = body * clamp01(1.1f - t * 0.4f + 0.5f * n);
       if (t > 0.4f) density *= clamp01(0.55f + 0.9f * grains + 0.2f * (1 - t));
