@@ -227,8 +227,8 @@ Mesh lightsMesh(int set) {
     int count = 12 - i;
     for (int k = set; k < count; k += 2) {
       float a = (kTau * (k + 0.5f) - t.phase) / t.branches * (float(t.branches) / count);
-      V3 p = rimPoint(t, a, 0.99f, 0.2f);
-      Mesh bulb = blob(10, 8, {0.62f, 0.95f, 0.62f}, nullptr, 1, 1);
+      V3 p = rimPoint(t, a, 0.99f, 0.6f);
+      Mesh bulb = blob(12, 10, {0.95f, 1.45f, 0.95f}, nullptr, 1, 1);
       m.append(bulb, Xform::translate(p), mat);
     }
   }
@@ -307,7 +307,7 @@ Mesh icebergMesh(int kind) {
 
 Mesh gumBallMesh() {
   Mesh m;
-  Mesh b = blob(40, 24, {7, 7, 7}, nullptr, 2, 1);
+  Mesh b = blob(40, 24, {5.5f, 5.5f, 5.5f}, nullptr, 2, 1);
   m.append(b, Xform{}, m.addMaterial(textured("gum.tga")));
   m.computeNormals();
   return m;
