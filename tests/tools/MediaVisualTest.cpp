@@ -159,6 +159,7 @@ TEST(MediaVisual, EveryMeshParsesWithConsistentCountsAndItsTexturesBesideIt) {
     XSummary s;
     ASSERT_TRUE(summarise(kMedia / "xfiles" / name, s));
     EXPECT_GT(s.faces, 60u);
+    EXPECT_LT(s.vertices, 65536u) << "the loaded mesh uses 16-bit indices";
     EXPECT_EQ(s.normals, s.vertices);
     EXPECT_EQ(s.normalFaces, s.faces);
     EXPECT_EQ(s.texCoords, s.vertices);

@@ -454,7 +454,12 @@ Mesh helicopterMesh() {
   axialV(fus, -8.0f, 14.4f);
   m.append(fus, Xform{}, body);
   // Engine housing and mast under the rotor (hub 12/7 above and 10/7 ahead of the centre).
-  m.append(box({-1.0f, 0.8f, -3.2f}, {1.0f, 1.45f, 1.6f}, 0.2f), Xform{}, body);
+  Mesh housing = box({-1.0f, 0.8f, -3.2f}, {1.0f, 1.45f, 1.6f}, 0.2f);
+  for (Vertex& v : housing.vertices) {  // the white upper band of the livery
+    v.u = 0.1f;
+    v.v = 0.3f;
+  }
+  m.append(housing, Xform{}, body);
   Mesh mast = loft({{0, 0, 0, 0, 0}, {0, 0, 0, 0.22f, 0.22f}, {0.5f, 0, 0, 0.2f, 0.2f}, {0.5f, 0, 0, 0, 0}}, 10, 1, 1);
   for (Vertex& v : mast.vertices) v.u = 0.1f;
   m.append(mast, kZUp.then(Xform::translate({0, 1.3f, -10.0f / 7.0f})), dark);
