@@ -250,15 +250,25 @@ Mesh floeMesh() {
   std::vector<Ring> rings;
   for (const P& p : profile) rings.push_back({p.y, cx, -cz, p.r * rx, p.r * rz});
   uint32_t seed = 4100;
-  Mesh l = loft(rings, 120, 6, 1, [&](int ring, float a) {
+  auto radial = [&](int ring, float a) {
     float edge = (ring > 0 && ring < 11) ? 1.0f : 0.0f;
     float n = gradientNoise(a * 2.2f, 0.3f, 0, 0, seed) * 0.10f + gradientNoise(a * 9.0f, 0.7f, 0, 0, seed + 1) * 0.03f;
     float slump = (ring >= 3 && ring <= 6) ? gradientNoise(a * 14.0f, float(ring), 0, 0, seed + 2) * 0.025f : 0.0f;
     return 1.0f + edge * (n + slump);
-  });
+  };
+  // The sides wrap the texture around the rim; the snowfield on top is mapped flat so it does not pinch at the
+  // centre. Both share the ring at the rim's edge.
+  constexpr size_t kRim = 7;
+  std::vector<Ring> side(rings.begin(), rings.begin() + kRim + 1), top(rings.begin() + kRim, rings.end());
+  Mesh sides = loft(side, 120, 6, 1, radial);
+  Mesh field = loft(top, 120, 1, 1, [&](int ring, float a) { return radial(ring + int(kRim), a); });
+  for (Vertex& v : field.vertices) {
+    v.u = v.p.x / 24.0f;
+    v.v = v.p.y / 24.0f;
+  }
   Mesh m;
-  m.append(l, kZUp, m.addMaterial(textured("floe.tga")));
-  // v runs from the bottom (0) to the top centre (1); the painter knows the top starts near 0.62.
+  m.append(sides, kZUp, m.addMaterial(textured("floe.tga")));
+  m.append(field, kZUp, m.addMaterial(textured("snowcap.tga")));
   m.computeNormals();
   return m;
 }
@@ -535,15 +545,16 @@ Image barkTexture() {
 }
 
 Image floeTexture() {
-  // v: 0 under the floe, about 0.62 where the top begins, 1 at the top centre; u wraps the rim.
+  // v: 0 under the floe, about 0.92 at the waterline, 1 at the rim's edge; u wraps the rim.
   return paint(256, 256, [](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5301), fine = fbm(u, v, 16, 3, 0.5f, 5303);
-    Rgba snow = mix(rgba(0.78f, 0.85f, 0.96f), rgba(0.97f, 0.98f, 1.0f), clamp01(0.6f + 0.6f * n));
-    float strata = 0.5f + 0.5f * std::sin(v * 140 + 4 * n);
-    Rgba ice = mix(rgba(0.30f, 0.62f, 0.72f), rgba(0.62f, 0.86f, 0.92f), clamp01(0.4f * strata + 0.4f + 0.4f * fine));
-    Rgba deep = mix(rgba(0.05f, 0.30f, 0.40f), rgba(0.12f, 0.45f, 0.55f), clamp01(0.5f + n));
-    float top = smoothstep(0.585f, 0.61f, v + 0.01f * n);
-    float under = smoothstep(0.5f, 0.42f, v);
+    Rgba snow = mix(rgba(0.80f, 0.87f, 0.97f), rgba(0.97f, 0.98f, 1.0f), clamp01(0.6f + 0.6f * n));
+    float strata = 0.5f + 0.5f * std::sin(v * 300 + 14 * n + 6 * fine);
+    Rgba ice = mix(rgba(0.36f, 0.66f, 0.76f), rgba(0.70f, 0.90f, 0.95f),
+                   clamp01(0.18f * strata + 0.45f + 0.45f * n + 0.2f * fine));
+    Rgba deep = mix(rgba(0.05f, 0.30f, 0.40f), rgba(0.14f, 0.48f, 0.58f), clamp01(0.5f + n));
+    float top = smoothstep(0.965f, 0.985f, v + 0.006f * n);
+    float under = smoothstep(0.93f, 0.85f, v);
     Rgba c = mix(ice, deep, under);
     return mix(c, snow, top);
   });
