@@ -118,12 +118,12 @@ Image sparklerFrame(int frame) {
     }
   Rng rng(9100 + uint64_t(frame));
   Rgba gold = rgba(1.0f, 0.78f, 0.38f), white = rgba(1.0f, 0.95f, 0.85f);
-  for (int s = 0; s < 64; ++s) {
+  for (int s = 0; s < 90; ++s) {
     float ang = rng.range(0, kTau);
     float len = rng.range(5.0f, 14.5f);  // world units
     float ex = std::cos(ang) * len, ey = std::sin(ang) * len * 1.2f;
     float qx = cx + ex * sx, qy = cy + ey * sy;
-    sparkLine(img, cx + ex * 0.2f * sx, cy + ey * 0.2f * sy, qx, qy, 0.9f, rng.uniform() < 0.5f ? gold : white, 0.9f);
+    sparkLine(img, cx + ex * 0.2f * sx, cy + ey * 0.2f * sy, qx, qy, 1.1f, rng.uniform() < 0.5f ? gold : white, 1.0f);
     // Forks at the spark's end.
     int forks = rng.below(3);
     for (int f = 0; f < forks; ++f) {
