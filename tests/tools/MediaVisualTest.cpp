@@ -1,5 +1,6 @@
 // Checks of the images, meshes, font and lights that floeplay-mediagen writes into build/media.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -272,7 +273,10 @@ TEST(MediaVisual, LightsFileHasAHeaderAndWholeRecords) {
 TEST(MediaVisual, GeneratorWritesTheSameBytesOnEveryRun) {
   const fs::path tool = fs::path(FLOEPLAY_BUILD_DIR) / "floeplay-mediagen";
   if (!fs::exists(tool)) GTEST_SKIP() << "floeplay-mediagen not built";
-  const fs::path a = fs::temp_directory_path() / "floeplay_media_a", b = fs::temp_directory_path() / "floeplay_media_b";
+  // Folders of this process only, so that two builds' suites can run at the same time.
+  const std::string pid = std::to_string(::getpid());
+  const fs::path a = fs::temp_directory_path() / ("floeplay_media_a_" + pid),
+                 b = fs::temp_directory_path() / ("floeplay_media_b_" + pid);
   fs::remove_all(a);
   fs::remove_all(b);
   ASSERT_EQ(std::system((tool.string() + " --out " + a.string() + " > /dev/null").c_str()), 0);
