@@ -3,7 +3,9 @@
 //   floeplay-capture [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
-// Frame k is drawn at time k / fps; a shot at time T is taken from the frame drawn at round(T * fps).
+// The test scene runs as an application of the framework on a fixed-step clock: frame k (k = 1, 2, ...) is
+// stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
+// from the first frame for T below one step (the framework draws nothing in a pass whose elapsed time is 0).
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -11,13 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "TestScene.h"
+#include "CaptureApp.h"
+#include "app/AppTimer.h"
+#include "platform/clock/Clock.h"
+#include "platform/display/HeadlessGraphicsSystem.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PngWriter.h"
-#include "platform/window/Window.h"
 
 namespace {
 
+// Where the fixed-step clock starts: any reading but 0, which the timer takes for "not stopped".
+constexpr double kClockStart = 1000;
 constexpr double kMaxSeconds = 3600.0;  // an hour of frames at most
 
 struct Shot {
@@ -70,53 +76,45 @@ int main(int argc, char** argv) {
       return 2;
     }
     long frame = std::lround(at * fps);
+    if (frame < 1) frame = 1;
     if (frame > frames) frames = frame;
     shots.push_back({frame, s.substr(colon + 1)});
   }
 
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  if (!win::initVideo(&error)) {
+  auto system = display::createHeadlessGraphicsSystem(width, height, &error);
+  if (!system) {
     std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
     return 1;
   }
-  win::WindowOptions wo;
-  wo.title = "floeplay-capture";
-  wo.kind = win::WindowKind::Hidden;
-  wo.width = width;
-  wo.height = height;
-  wo.swapInterval = 0;
-  auto window = win::Window::create(wo, &error);
-  if (!window) {
-    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
-    return 1;
-  }
+  clock::ManualClock clock(kClockStart);
+  appTimer().reset();
+  appTimer().setClock(&clock);
   int status = 0;
   {
-    auto device = gfx::GlDevice::create(*window, width, height, &error);
-    if (!device) {
-      std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
-      return 1;
-    }
-    capture::TestScene scene(seed);
-    if (!scene.create(*device)) {
-      std::fprintf(stderr, "floeplay-capture: the device refused the scene's resources\n");
-      return 1;
-    }
+    capture::CaptureApp application(seed, width, height);
+    application.setGraphicsSystem(system.get());
+    if (failed(application.create())) return 1;  // the framework has said why
     std::vector<uint8_t> pixels;
-    for (long k = 0; k <= frames; ++k) {
-      scene.render(*device, static_cast<double>(k) / fps);
+    for (long k = 1; k <= frames && status == 0; ++k) {
+      clock.set(kClockStart + static_cast<double>(k) / fps);
+      if (failed(application.frameStep())) {
+        std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
+        status = 1;
+        break;
+      }
       for (const Shot& s : shots) {
         if (s.frame != k) continue;
-        if (!device->readPixels(&pixels) || !gfx::writePng(s.path, width, height, pixels.data(), &error)) {
+        gfx::GlDevice* device = system->glDevice();
+        if (!device || !device->readPixels(&pixels) ||
+            !gfx::writePng(s.path, device->backBufferWidth(), device->backBufferHeight(), pixels.data(), &error)) {
           std::fprintf(stderr, "floeplay-capture: %s\n", error.empty() ? "cannot read the frame" : error.c_str());
           status = 1;
         }
       }
-      device->present();
     }
+    application.handleMessage({display::EventType::Close});
   }
-  window.reset();
-  win::quitVideo();
+  appTimer().setClock(nullptr);
   return status;
 }
