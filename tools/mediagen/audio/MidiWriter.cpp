@@ -18,13 +18,13 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>((v >> s) & 0xFF));
 }
 
-// Sorting rank at one tick: meta first, then controllers and programs, note-offs, note-ons.
+// Sorting rank at one tick: meta first, then note-offs (the old notes end), controllers and programs, note-ons.
 int rank(const MidiEvent& e) {
   const uint8_t status = e.bytes[0];
   if (status == 0xFF) return 0;
   const uint8_t kind = status & 0xF0;
-  if (kind == 0xB0 || kind == 0xC0) return 1;
-  if (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0)) return 2;
+  if (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0)) return 1;
+  if (kind == 0xB0 || kind == 0xC0) return 2;
   return 3;
 }
 
