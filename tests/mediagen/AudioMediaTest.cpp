@@ -1,6 +1,7 @@
 // The audio half of the media generator: the MIDI writer's encoding, and the files it writes, read back by
 // small independent readers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -181,7 +182,8 @@ bool parseMidi(const Bytes& b, Midi& m) {
 class GeneratedAudio : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() / "floeplay_mediagen_audio_test");
+    dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                     ("floeplay_mediagen_audio_" + std::to_string(getpid())));
     std::filesystem::remove_all(*dir_);
     ASSERT_TRUE(generateAudio(*dir_));
   }
