@@ -367,20 +367,20 @@ class Builder {
     setTempo(0, spec_.bpm);
     auto init = [&](MidiTrack& t, int ch, int program, int volume, int pan, int reverb) {
       if (program >= 0) t.program(0, ch, program);
-      t.controller(0, ch, 7, volume);
+      t.controller(0, ch, 7, static_cast<int>(std::lround(std::min(127.0, volume * spec_.volume))));
       t.controller(0, ch, 11, 127);
       t.controller(0, ch, 10, pan);
       t.controller(0, ch, 91, reverb);
       t.controller(0, ch, 93, 20);
     };
-    init(lead_, kLeadChannel, spec_.sections.front().lead, 110, 64, 50);
+    init(lead_, kLeadChannel, spec_.sections.front().lead, 102, 64, 50);
     init(harmony_, kHarmonyChannel, spec_.sections.front().harmony, 80, 80, 50);
-    init(comp_, kCompChannel, spec_.comp, 78, 44, 45);
-    init(pad_, kPadChannel, spec_.pad, 62, 84, 70);
+    init(comp_, kCompChannel, spec_.comp, spec_.style == Style::Hymn ? 62 : 92, 44, 45);
+    init(pad_, kPadChannel, spec_.pad, 72, 84, 70);
     init(bass_, kBassChannel, spec_.bass, 100, 60, 25);
-    init(harmony_, kSparkleChannel, -1, 60, 96, 60);
+    init(harmony_, kSparkleChannel, -1, 76, 96, 60);
     init(bass_, kTimpaniChannel, kTimpaniProgram, 92, 64, 50);
-    drums_.controller(0, kDrumChannel, 7, 88);
+    drums_.controller(0, kDrumChannel, 7, static_cast<int>(std::lround(std::min(127.0, 88 * spec_.volume))));
     drums_.controller(0, kDrumChannel, 91, 40);
   }
 
@@ -416,7 +416,7 @@ class Builder {
       const uint32_t len = ticks(length * (legato ? 0.98 : 0.9));
       const int vel = humanVelocity(base, inBar);
       lead_.note(on, len, kLeadChannel, key, vel);
-      if (sec.sparkle >= 0) harmony_.note(on, std::min<uint32_t>(len, ticks(0.5)), kSparkleChannel, key + 12, vel - 25);
+      if (sec.sparkle >= 0) harmony_.note(on, std::min<uint32_t>(len, ticks(0.5)), kSparkleChannel, key + 12, vel - 12);
       if (sec.harmony >= 0 && n.length >= 0.5) {
         const Chord& c = chordAt(n.start - melody_.pickup < 0 ? melody_.total - 0.01 : n.start - melody_.pickup);
         int best = -1;
@@ -459,7 +459,7 @@ class Builder {
     const std::vector<int> v = voicing(c, tr, spec_.style == Style::Harp ? 60 : 63);
     const int root = bassKey(c.bass, tr);
     const int fifth = bassKey(c.root + c.intervals[std::min<size_t>(2, c.intervals.size() - 1)], tr);
-    const int compVel = 58 + 10 * intensity;
+    const int compVel = 64 + 10 * intensity;
     const int bassVel = 84 + 8 * intensity;
     auto chordHit = [&](double at, double length, int vel) {
       if (spec_.comp < 0) return;

@@ -47,8 +47,9 @@ struct TuneSpec {
   int bass = 32;        // GM program of the bass
   int timpani = false;  // timpani on the roots in Hymn and March styles
   bool drums = false;
-  int introBars = 2;  // accompaniment alone, on the last bars of the progression
-  int outroBars = 2;  // the final chord held
+  double volume = 1.0;  // scales every channel's volume, to even out the tracks' loudness
+  int introBars = 2;    // accompaniment alone, on the last bars of the progression
+  int outroBars = 2;    // the final chord held
   std::vector<Section> sections;
   int cueBar = 0;  // bar (from the file's start) where the scene's action should begin
 };

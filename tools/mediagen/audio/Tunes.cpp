@@ -53,6 +53,7 @@ Section sec(int lead, int intensity, int harmony = -1, int sparkle = -1, int tra
 PlaylistTrack godRestYe() {
   TuneSpec t;
   t.file = "god_rest_ye.mid";
+  t.volume = 1.17;
   t.title = "God Rest Ye Merry, Gentlemen";
   t.bpm = 126;
   t.barBeats = 4;
@@ -79,6 +80,7 @@ PlaylistTrack godRestYe() {
 PlaylistTrack oTannenbaum() {
   TuneSpec t;
   t.file = "o_tannenbaum.mid";
+  t.volume = 1.0;
   t.title = "O Tannenbaum";
   t.bpm = 100;
   t.barBeats = 3;
@@ -104,6 +106,7 @@ PlaylistTrack oTannenbaum() {
 PlaylistTrack deckTheHalls() {
   TuneSpec t;
   t.file = "deck_the_halls.mid";
+  t.volume = 1.08;
   t.title = "Deck the Halls";
   t.bpm = 138;
   t.barBeats = 4;
@@ -129,6 +132,7 @@ PlaylistTrack deckTheHalls() {
 PlaylistTrack jingleBells() {
   TuneSpec t;
   t.file = "jingle_bells.mid";
+  t.volume = 1.1;
   t.title = "Jingle Bells";
   t.bpm = 160;
   t.barBeats = 4;
@@ -158,6 +162,7 @@ PlaylistTrack jingleBells() {
 PlaylistTrack joyToTheWorld() {
   TuneSpec t;
   t.file = "joy_to_the_world.mid";
+  t.volume = 1.13;
   t.title = "Joy to the World";
   t.bpm = 112;
   t.barBeats = 2;
@@ -186,6 +191,7 @@ PlaylistTrack joyToTheWorld() {
 PlaylistTrack dingDongMerrily() {
   TuneSpec t;
   t.file = "ding_dong_merrily.mid";
+  t.volume = 1.15;
   t.title = "Ding Dong Merrily on High";
   t.bpm = 120;
   t.barBeats = 4;
@@ -213,6 +219,7 @@ PlaylistTrack dingDongMerrily() {
 PlaylistTrack weWishYou() {
   TuneSpec t;
   t.file = "we_wish_you.mid";
+  t.volume = 0.93;
   t.title = "We Wish You a Merry Christmas";
   t.bpm = 150;
   t.barBeats = 3;
@@ -236,6 +243,7 @@ PlaylistTrack weWishYou() {
 PlaylistTrack greensleeves() {
   TuneSpec t;
   t.file = "greensleeves.mid";
+  t.volume = 1.19;
   t.title = "Greensleeves";
   t.bpm = 96;
   t.barBeats = 3;
@@ -259,6 +267,7 @@ PlaylistTrack greensleeves() {
 PlaylistTrack silentNight() {
   TuneSpec t;
   t.file = "silent_night_harp.mid";
+  t.volume = 1.19;
   t.title = "Silent Night";
   t.bpm = 84;
   t.barBeats = 3;
@@ -280,6 +289,7 @@ PlaylistTrack silentNight() {
 PlaylistTrack goodKingWenceslas() {
   TuneSpec t;
   t.file = "good_king_wenceslas.mid";
+  t.volume = 1.24;
   t.title = "Good King Wenceslas";
   t.bpm = 116;
   t.barBeats = 4;
@@ -305,6 +315,7 @@ PlaylistTrack goodKingWenceslas() {
 PlaylistTrack korobeiniki() {
   TuneSpec t;
   t.file = "korobeiniki.mid";
+  t.volume = 1.19;
   t.title = "Korobeiniki";
   t.bpm = 112;
   t.barBeats = 4;
@@ -331,6 +342,7 @@ PlaylistTrack korobeiniki() {
 PlaylistTrack harkTheHerald() {
   TuneSpec t;
   t.file = "hark_the_herald.mid";
+  t.volume = 0.95;
   t.title = "Hark! The Herald Angels Sing";
   t.bpm = 120;
   t.barBeats = 4;
@@ -359,6 +371,7 @@ PlaylistTrack harkTheHerald() {
 PlaylistTrack blueDanube() {
   TuneSpec t;
   t.file = "blue_danube.mid";
+  t.volume = 0.83;
   t.title = "The Blue Danube";
   t.bpm = 168;
   t.barBeats = 3;

@@ -92,7 +92,7 @@ def only_channel(path, keep, out):
     open(out, 'wb').write(b)
 
 def render(mid, sf2, wav):
-    subprocess.run(['fluidsynth', '-ni', '-g', '0.5', '-r', '44100', '-F', wav, sf2, mid], check=True,
+    subprocess.run(['fluidsynth', '-ni', '-r', '44100', '-F', wav, sf2, mid], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return wav_stats(wav)
 
