@@ -137,25 +137,45 @@ Sound gumBurst() {
   return s;
 }
 
+// Chewing: each bite is a cluster of tiny wet squelches (short resonant pings in the mouth's range) over a soft,
+// dark body of noise, ending in the jaw closing.
 Sound gumEat() {
   Sound s = blank(1.7);
   Rng rng(3);
-  constexpr std::array<double, 5> kChews = {0.05, 0.36, 0.66, 0.98, 1.28};
-  Biquad wet, body;
-  wet.set(Kind::BandPass, 1400, 1.2, kRate);
-  body.set(Kind::BandPass, 260, 2.5, kRate);
+  constexpr std::array<double, 5> kChews = {0.05, 0.37, 0.68, 0.99, 1.3};
+  Biquad body;
+  body.set(Kind::LowPass, 900, 0.7, kRate);
   for (size_t i = 0; i < s.samples.size(); ++i) {
     const double t = timeOf(i);
-    double env = 0, smack = 0;
-    for (size_t k = 0; k < kChews.size(); ++k) {
-      const double c = kChews[k];
-      env += bump(t, c, c + 0.2 + 0.02 * static_cast<double>(k % 2)) * (k % 2 ? 0.8 : 1.0);
-      smack += attackDecay(t - c - 0.16, 0.001, 0.008);
+    double env = 0;
+    for (double c : kChews) env += bump(t, c, c + 0.22);
+    s.samples[i] = body.process(rng.noise()) * env * 0.5;
+  }
+  for (size_t k = 0; k < kChews.size(); ++k) {
+    const double c = kChews[k];
+    // Squelches, densest in the middle of the bite.
+    for (int g = 0; g < 45; ++g) {
+      const double u = (rng.uniform() + rng.uniform()) * 0.5;
+      const double at = c + 0.02 + 0.18 * u;
+      const double f = rng.range(350, 1700);
+      const double decay = rng.range(0.002, 0.007);
+      const double amp = rng.range(0.2, 1.0) * bump(at, c, c + 0.22);
+      double ph = 0;
+      const size_t first = static_cast<size_t>(at * kRate);
+      for (size_t j = 0; j < static_cast<size_t>(0.03 * kRate) && first + j < s.samples.size(); ++j) {
+        const double x = static_cast<double>(j) / kRate;
+        ph += f * (1 + 2.5 * x / 0.03) / kRate;  // a wet ping slides up as the bubble closes
+        s.samples[first + j] += std::sin(2 * kPi * ph) * attackDecay(x, 0.0005, decay) * amp * 0.5;
+      }
     }
-    const double n = rng.noise();
-    // Squelch: wet mid noise with a fast crackly modulation, over a low mouth resonance.
-    const double crackle = (rng.uniform() < 0.02) ? rng.noise() * 3 : 0;
-    s.samples[i] = env * (wet.process(n + crackle) * 1.2 + body.process(n) * 0.8) + smack * wet.process(n) * 2.0;
+    // The jaw closes: a soft low knock.
+    double ph = 0;
+    const size_t first = static_cast<size_t>((c + 0.19) * kRate);
+    for (size_t j = 0; j < static_cast<size_t>(0.06 * kRate) && first + j < s.samples.size(); ++j) {
+      const double x = static_cast<double>(j) / kRate;
+      ph += (140 - 500 * x) / kRate;
+      s.samples[first + j] += std::sin(2 * kPi * ph) * attackDecay(x, 0.002, 0.015) * 0.7;
+    }
   }
   normalise(s, kEffectPeak, 0.005, 0.05);
   return s;
