@@ -375,8 +375,8 @@ class Builder {
     };
     init(lead_, kLeadChannel, spec_.sections.front().lead, 102, 64, 50);
     init(harmony_, kHarmonyChannel, spec_.sections.front().harmony, 80, 80, 50);
-    init(comp_, kCompChannel, spec_.comp, spec_.style == Style::Hymn ? 62 : 92, 44, 45);
-    init(pad_, kPadChannel, spec_.pad, 72, 84, 70);
+    init(comp_, kCompChannel, spec_.comp, spec_.style == Style::Hymn ? 50 : 92, 44, 45);
+    init(pad_, kPadChannel, spec_.pad, spec_.style == Style::Harp ? 72 : 54, 84, 70);
     init(bass_, kBassChannel, spec_.bass, 100, 60, 25);
     init(harmony_, kSparkleChannel, -1, 76, 96, 60);
     init(bass_, kTimpaniChannel, kTimpaniProgram, 92, 64, 50);

@@ -342,7 +342,7 @@ PlaylistTrack korobeiniki() {
 PlaylistTrack harkTheHerald() {
   TuneSpec t;
   t.file = "hark_the_herald.mid";
-  t.volume = 0.95;
+  t.volume = 1.03;
   t.title = "Hark! The Herald Angels Sing";
   t.bpm = 120;
   t.barBeats = 4;
