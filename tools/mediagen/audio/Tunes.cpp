@@ -362,7 +362,10 @@ PlaylistTrack harkTheHerald() {
   t.bass = Tuba;
   t.timpani = true;
   t.drums = true;
-  t.sections = {sec(FrenchHorn, 1), sec(Brass, 1, Trombone, Glockenspiel), sec(Trumpet, 2, Brass, TubularBells, 2)};
+  // The first pass is already full: the burst and the fireworks fall some 15 to 30 s into the track. The second
+  // pass is gentler while the bear rubs his eyes and dances; the last rises a tone.
+  t.sections = {sec(Brass, 2, Trumpet, Glockenspiel), sec(FrenchHorn, 1, Trombone),
+                sec(Trumpet, 2, Brass, TubularBells, 2)};
   t.cueBar = 2;
   return {t, "\"Hark! The Herald Angels Sing\", Felix Mendelssohn (1840)", "start_wait_rocket (the rocket sequence)"};
 }
