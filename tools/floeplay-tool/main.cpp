@@ -10,6 +10,7 @@ namespace floeplay::tool {
 void registerOptionsCommands(CLI::App& app);
 void registerXfileCommands(CLI::App& app);
 void registerModelCommands(CLI::App& app);
+void registerAudioCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   registerOptionsCommands(app);
   registerXfileCommands(app);
   registerModelCommands(app);
+  registerAudioCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
