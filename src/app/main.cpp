@@ -1,2 +1,5 @@
-// Entry point: the run modes are parsed in app/EntryPoint.
-int main() { return 0; }
+#include "app/EntryPoint.h"
+
+int main(int argc, char** argv) {
+  return floeplay::runEntryPoint(argc, argv);
+}

@@ -7,12 +7,22 @@
 
 namespace floeplay::tool {
 // Registration of each command group (one source each).
+void registerOptionsCommands(CLI::App& app);
+void registerXfileCommands(CLI::App& app);
+void registerModelCommands(CLI::App& app);
+void registerAudioCommands(CLI::App& app);
+void registerMediaCheckCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
   using namespace floeplay::tool;
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
+  registerOptionsCommands(app);
+  registerXfileCommands(app);
+  registerModelCommands(app);
+  registerAudioCommands(app);
+  registerMediaCheckCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -4,21 +4,30 @@ namespace floeplay::gfx {
 
 uint32_t vertexStride(uint32_t fvf) {
   switch (fvf) {
-    case kFvfWorldQuad: return sizeof(WorldVertex);
-    case kFvfScreenQuad: return sizeof(ScreenVertex);
-    case kFvfMesh: return sizeof(MeshVertex);
-    default: return 0;
+    case kFvfWorldQuad:
+      return sizeof(WorldVertex);
+    case kFvfScreenQuad:
+      return sizeof(ScreenVertex);
+    case kFvfMesh:
+      return sizeof(MeshVertex);
+    default:
+      return 0;
   }
 }
 
 uint32_t verticesForPrimitives(Primitive type, uint32_t n) {
   switch (type) {
-    case Primitive::PointList: return n;
-    case Primitive::LineList: return n * 2;
-    case Primitive::LineStrip: return n ? n + 1 : 0;
-    case Primitive::TriangleList: return n * 3;
+    case Primitive::PointList:
+      return n;
+    case Primitive::LineList:
+      return n * 2;
+    case Primitive::LineStrip:
+      return n ? n + 1 : 0;
+    case Primitive::TriangleList:
+      return n * 3;
     case Primitive::TriangleStrip:
-    case Primitive::TriangleFan: return n ? n + 2 : 0;
+    case Primitive::TriangleFan:
+      return n ? n + 2 : 0;
   }
   return 0;
 }

@@ -123,9 +123,9 @@ constexpr uint32_t kFvfXyzRhw = 0x004;
 constexpr uint32_t kFvfNormal = 0x010;
 constexpr uint32_t kFvfDiffuse = 0x040;
 constexpr uint32_t kFvfTex1 = 0x100;
-constexpr uint32_t kFvfWorldQuad = kFvfXyz | kFvfDiffuse | kFvfTex1;     // 0x142, 24 bytes
-constexpr uint32_t kFvfScreenQuad = kFvfXyzRhw | kFvfDiffuse | kFvfTex1; // 0x144, 28 bytes
-constexpr uint32_t kFvfMesh = kFvfXyz | kFvfNormal | kFvfTex1;           // 0x112, 32 bytes
+constexpr uint32_t kFvfWorldQuad = kFvfXyz | kFvfDiffuse | kFvfTex1;      // 0x142, 24 bytes
+constexpr uint32_t kFvfScreenQuad = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;  // 0x144, 28 bytes
+constexpr uint32_t kFvfMesh = kFvfXyz | kFvfNormal | kFvfTex1;            // 0x112, 32 bytes
 
 // Vertex layouts of the three formats, packed exactly as the byte sizes above.
 struct WorldVertex {
@@ -243,6 +243,9 @@ class GraphicsDevice {
   virtual void present() = 0;
   virtual int backBufferWidth() const = 0;
   virtual int backBufferHeight() const = 0;
+  // Rebuilds the back buffer at a new size, keeping the device object and its resources; every state returns to
+  // its initial value. Fails with kDeviceLost while the device is lost (it must first report NotReset).
+  virtual Result reset(int width, int height) = 0;
 
   // Fixed-function state
   virtual void setTransform(Transform which, const Matrix4& m) = 0;

@@ -1,0 +1,21 @@
+#include "audio/AudioSettings.h"
+
+namespace floeplay {
+
+namespace {
+SoundSettings gSoundSettings;
+MusicSettings gMusicSettings;
+}  // namespace
+
+SoundSettings& soundSettings() {
+  return gSoundSettings;
+}
+MusicSettings& musicSettings() {
+  return gMusicSettings;
+}
+
+void playSound(const std::string& name) {
+  playEffect(soundBank(), name, gSoundSettings);
+}
+
+}  // namespace floeplay

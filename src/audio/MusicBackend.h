@@ -1,0 +1,27 @@
+// What the music player needs of a music system: load a MIDI file by path, play it once from its start, set a
+// master volume, ask whether it still plays, read its position and length. The real one plays through the
+// platform's synthesizer; tests give the player a fake.
+#pragma once
+
+#include <string>
+
+namespace floeplay {
+
+class MusicBackend {
+ public:
+  virtual ~MusicBackend() = default;
+  virtual bool open() = 0;   // true when the music system can play
+  virtual void close() = 0;  // stops and forgets the loaded track
+  virtual bool load(const std::string& path) = 0;
+  virtual void play() = 0;  // once, from the start
+  virtual void stop() = 0;
+  virtual bool isPlaying() = 0;
+  virtual float position() = 0;  // music time / 1100, fraction dropped
+  virtual float length() = 0;    // the loaded track's length in the same units
+  virtual void setMasterVolume(int hundredthsDb) = 0;
+};
+
+// The backend over the process-wide audio device and synthesizer; the soundfont comes from soundfontPath.
+MusicBackend& synthMusicBackend();
+
+}  // namespace floeplay

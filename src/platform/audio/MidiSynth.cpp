@@ -1,0 +1,243 @@
+#include "platform/audio/MidiSynth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace floeplay::audio {
+
+namespace {
+
+// Never destroyed: the device's thread may still call back while the process ends, and the layers above release
+// into it from their own exit paths in no fixed order.
+union ProcessMidiSynth {
+  MidiSynth value;
+  ProcessMidiSynth() : value() {}
+  ~ProcessMidiSynth() {}
+};
+ProcessMidiSynth gSynth;
+
+constexpr size_t kMaxMidiBytes = 16u << 20;  // a track file larger than this is refused
+// The synthesizer's own output level (its default is 0.2): a full General MIDI arrangement then stays clear of
+// clipping while the music sits level with the effects.
+constexpr double kSynthGain = 0.4;
+
+fluid_settings_t* settingsOf(void* p) {
+  return static_cast<fluid_settings_t*>(p);
+}
+fluid_synth_t* synthOf(void* p) {
+  return static_cast<fluid_synth_t*>(p);
+}
+fluid_player_t* playerOf(void* p) {
+  return static_cast<fluid_player_t*>(p);
+}
+
+void quietLog(int, const char*, void*) {}
+
+// FluidSynth reports every soundfont oddity on standard error; the program has no log.
+void silenceFluidLog() {
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
+    fluid_set_log_function(level, &quietLog, nullptr);
+  }
+}
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<uint64_t>(size) > kMaxMidiBytes) return false;
+  in.seekg(0, std::ios::beg);
+  out.resize(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(out.data()), size);
+  return static_cast<bool>(in);
+}
+
+// Only SoundFont 2 files (a RIFF form "sfbk") reach the synthesizer: its loaders for other kinds complain on
+// standard error through a logger of their own.
+bool isSoundfont2(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "sfbk");
+}
+
+}  // namespace
+
+MidiSynth& midiSynth() {
+  return gSynth.value;
+}
+
+std::string soundfontPath() {
+  const char* env = std::getenv("FLOEPLAY_SOUNDFONT");
+  if (env && *env) return env;
+  return kDefaultSoundfont;
+}
+
+MidiSynth::~MidiSynth() {
+  close();
+}
+
+bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
+  if (synth_) return true;
+  if (!device.isOpen() || !isSoundfont2(soundfont)) return false;
+  silenceFluidLog();
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return false;
+  fluid_settings_setnum(settings, "synth.sample-rate", device.sampleRate());
+  fluid_settings_setint(settings, "synth.audio-channels", 1);
+  fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
+  fluid_settings_setnum(settings, "synth.gain", kSynthGain);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+    if (synth) delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return false;
+  }
+  settings_ = settings;
+  synth_ = synth;
+  device_ = &device;
+  scratch_.assign(static_cast<size_t>(kScratchFrames) * AudioDevice::kChannels, 0.0f);
+  device.attachSource(this);
+  return true;
+}
+
+void MidiSynth::close() {
+  if (!synth_) return;
+  device_->attachSource(nullptr);
+  unload();
+  delete_fluid_synth(synthOf(synth_));
+  delete_fluid_settings(settingsOf(settings_));
+  synth_ = nullptr;
+  settings_ = nullptr;
+  device_ = nullptr;
+}
+
+bool MidiSynth::load(const std::string& path) {
+  unload();
+  std::vector<uint8_t> bytes;
+  if (!synth_ || !readWhole(path, bytes)) return false;
+  return loadBytes(std::move(bytes));
+}
+
+bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
+  unload();
+  SmfInfo info;
+  if (!synth_ || !readSmf(bytes.data(), bytes.size(), info)) return false;
+  fluid_player_t* player = new_fluid_player(synthOf(synth_));
+  if (!player) return false;
+  if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {
+    delete_fluid_player(player);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(device_->mixLock());
+    player_ = player;
+    lastTick_ = info.lastTick;
+    publishLocked();
+  }
+  file_ = std::move(bytes);
+  info_ = info;
+  return true;
+}
+
+void MidiSynth::unload() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_stop(playerOf(player_));
+  delete_fluid_player(playerOf(player_));  // its timer leaves the synth; the callback is held off meanwhile
+  player_ = nullptr;
+  fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  lastTick_ = 0;
+  publishLocked();
+  info_ = SmfInfo{};
+  file_.clear();
+}
+
+void MidiSynth::startPlayerLocked() {
+  fluid_synth_system_reset(synthOf(synth_));
+  fluid_player_play(playerOf(player_));
+  // The player parses its file on its first timer tick. Take that tick here, on the main thread, by rendering one
+  // block aside: the parse allocates, and the audio callback must not. The block (about a millisecond of attack)
+  // is dropped.
+  fluid_synth_write_float(synthOf(synth_), 64, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+}
+
+void MidiSynth::play() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_t* p = playerOf(player_);
+  if (fluid_player_get_status(p) == FLUID_PLAYER_PLAYING || fluid_player_get_current_tick(p) > 0) {
+    // Playing again starts over: a fresh player of the same file, as the harp does when the bear lifts it.
+    fluid_player_stop(p);
+    delete_fluid_player(p);
+    fluid_synth_all_sounds_off(synthOf(synth_), -1);
+    p = new_fluid_player(synthOf(synth_));
+    player_ = p;
+    if (!p || fluid_player_add_mem(p, file_.data(), file_.size()) != FLUID_OK) {
+      if (p) delete_fluid_player(p);
+      player_ = nullptr;
+      publishLocked();
+      return;
+    }
+  }
+  startPlayerLocked();
+  publishLocked();
+}
+
+void MidiSynth::stop() {
+  if (!player_) return;
+  std::lock_guard<std::mutex> hold(device_->mixLock());
+  fluid_player_stop(playerOf(player_));
+  fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  publishLocked();
+}
+
+void MidiSynth::publishLocked() {
+  if (!player_) {
+    tick_.store(0, std::memory_order_relaxed);
+    playing_.store(false, std::memory_order_relaxed);
+    return;
+  }
+  fluid_player_t* p = playerOf(player_);
+  const int tick = std::max(fluid_player_get_current_tick(p), 0);
+  // The player lingers for seconds after its last event before it calls itself done; the track has ended once
+  // its position passes the last event, and the next one may start at once.
+  const bool playing = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING && static_cast<uint64_t>(tick) <= lastTick_;
+  tick_.store(tick, std::memory_order_relaxed);
+  playing_.store(playing, std::memory_order_relaxed);
+}
+
+bool MidiSynth::isPlaying() {
+  return player_ && playing_.load(std::memory_order_relaxed);
+}
+
+uint64_t MidiSynth::currentTick() {
+  return player_ ? static_cast<uint64_t>(tick_.load(std::memory_order_relaxed)) : 0;
+}
+
+void MidiSynth::setMasterVolume(int hundredthsDb) {
+  gain_.store(hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb), std::memory_order_relaxed);
+}
+
+void MidiSynth::mixInto(float* out, int frames) {
+  fluid_synth_t* synth = synthOf(synth_);
+  float* scratch = scratch_.data();
+  while (frames > 0) {
+    const int n = std::min(frames, kScratchFrames);
+    // Interleaved stereo straight from the synth: left at even, right at odd samples.
+    fluid_synth_write_float(synth, n, scratch, 0, 2, scratch, 1, 2);
+    const float g = gain_.load(std::memory_order_relaxed);
+    if (g > 0.0f) {
+      for (int i = 0; i < n * AudioDevice::kChannels; ++i) out[i] += scratch[i] * g;
+    }
+    out += n * AudioDevice::kChannels;
+    frames -= n;
+  }
+  publishLocked();
+}
+
+}  // namespace floeplay::audio

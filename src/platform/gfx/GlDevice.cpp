@@ -1,0 +1,1130 @@
+#include "platform/gfx/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/window/Window.h"
+
+namespace floeplay::gfx {
+
+namespace {
+
+// The fixed-function pipeline as one program. Matrices arrive in their row-vector memory layout, which GLSL
+// reads as the transpose, so M * v here is v * M in row-vector terms.
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aTex;
+
+uniform bool uPreTransformed;
+uniform vec4 uViewport;  // 2/width, 2/height, 1/width, 1/height
+uniform mat4 uWorldViewProj;
+uniform mat4 uWorldView;
+uniform mat3 uNormalMatrix;
+
+uniform bool uLighting;
+uniform bool uHasDiffuse;
+uniform bool uColorVertex;
+uniform int uDiffuseSource;
+uniform int uAmbientSource;
+uniform vec4 uMatDiffuse;
+uniform vec4 uMatAmbient;
+uniform vec4 uMatEmissive;
+uniform vec3 uGlobalAmbient;
+uniform int uLightCount;
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightAmbient[8];
+uniform vec4 uLightPos[8];    // view space xyz, range
+uniform vec4 uLightDir[8];    // view space xyz, type
+uniform vec4 uLightAtt[8];    // attenuation 0, 1, 2, falloff
+uniform vec2 uLightCone[8];   // cos(theta / 2), cos(phi / 2)
+
+uniform int uVertexFog;       // 0 none, 1 exp, 2 exp2, 3 linear
+uniform bool uRangeFog;
+uniform vec3 uFogParams;      // start, end, density
+
+out vec4 vColor;
+flat out vec4 vColorFlat;
+out vec2 vTex;
+out float vFog;
+out float vEyeDepth;
+
+float fogFactor(float d) {
+  if (uVertexFog == 3) {
+    float span = uFogParams.y - uFogParams.x;
+    return span != 0.0 ? clamp((uFogParams.y - d) / span, 0.0, 1.0) : (d < uFogParams.y ? 1.0 : 0.0);
+  }
+  if (uVertexFog == 1) return clamp(exp(-d * uFogParams.z), 0.0, 1.0);
+  if (uVertexFog == 2) return clamp(exp(-(d * uFogParams.z) * (d * uFogParams.z)), 0.0, 1.0);
+  return 1.0;
+}
+
+void main() {
+  vTex = aTex;
+  vec4 diffuseIn = uHasDiffuse ? aColor : vec4(1.0);
+  if (uPreTransformed) {
+    float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 ndc = aPos.xy * uViewport.xy - 1.0 + uViewport.zw;
+    gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);
+    vColor = diffuseIn;
+    vColorFlat = vColor;
+    vFog = 1.0;
+    vEyeDepth = aPos.z;
+    return;
+  }
+  vec4 p = vec4(aPos.xyz, 1.0);
+  vec4 clip = uWorldViewProj * p;
+  // 0..1 depth to GL's -w..w; y down, as the back buffer is stored top row first; and the classic pixel centres
+  // (integers, not halves).
+  clip.z = 2.0 * clip.z - clip.w;
+  clip.y = -clip.y;
+  clip.xy += uViewport.zw * clip.w;
+  gl_Position = clip;
+  vec3 eye = (uWorldView * p).xyz;
+  vEyeDepth = eye.z;
+  vFog = fogFactor(uRangeFog ? length(eye) : eye.z);
+
+  if (!uLighting) {
+    vColor = diffuseIn;
+    vColorFlat = vColor;
+    return;
+  }
+  bool fromVertex = uColorVertex && uHasDiffuse;
+  vec4 md = (fromVertex && uDiffuseSource == 1) ? aColor : uMatDiffuse;
+  vec4 ma = (fromVertex && uAmbientSource == 1) ? aColor : uMatAmbient;
+  vec3 n = uNormalMatrix * aNormal;
+  vec3 ambient = uGlobalAmbient;
+  vec3 diffuse = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    int type = int(uLightDir[i].w);
+    vec3 toLight;
+    float atten = 1.0;
+    float spot = 1.0;
+    if (type == 3) {
+      toLight = -normalize(uLightDir[i].xyz);
+    } else {
+      vec3 d = uLightPos[i].xyz - eye;
+      float dist = length(d);
+      if (dist > uLightPos[i].w) continue;
+      toLight = dist > 0.0 ? d / dist : vec3(0.0);
+      float den = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
+      atten = den > 0.0 ? 1.0 / den : 1.0;
+      if (type == 2) {
+        float rho = dot(normalize(uLightDir[i].xyz), -toLight);
+        float cosTheta = uLightCone[i].x, cosPhi = uLightCone[i].y;
+        if (rho <= cosPhi) spot = 0.0;
+        else if (rho <= cosTheta) spot = pow((rho - cosPhi) / max(cosTheta - cosPhi, 1e-6), uLightAtt[i].w);
+      }
+    }
+    float k = atten * spot;
+    ambient += uLightAmbient[i].rgb * k;
+    diffuse += uLightDiffuse[i].rgb * max(dot(n, toLight), 0.0) * k;
+  }
+  vec3 c = uMatEmissive.rgb + ma.rgb * ambient + md.rgb * diffuse;
+  vColor = vec4(clamp(c, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
+  vColorFlat = vColor;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+flat in vec4 vColorFlat;
+in vec2 vTex;
+in float vFog;
+in float vEyeDepth;
+out vec4 fragColor;
+
+uniform sampler2D uTexture;
+uniform bool uHasTexture;
+uniform bool uFlat;
+uniform ivec3 uColorStage;  // op, arg1, arg2
+uniform ivec3 uAlphaStage;
+uniform int uAlphaFunc;     // 0: no test, else the compare function
+uniform float uAlphaRef;    // 0..255
+uniform bool uFogOn;
+uniform int uTableFog;      // 0 none (vertex fog), 1 exp, 2 exp2, 3 linear
+uniform vec3 uTableFogParams;
+uniform vec3 uFogColor;
+
+vec4 argument(int a, vec4 tex, vec4 diffuse) {
+  int which = a & 15;
+  vec4 v = which == 2 ? tex : diffuse;  // diffuse, current (= diffuse on stage 0) and anything else
+  if ((a & 32) != 0) v = v.aaaa;        // alpha replicate
+  if ((a & 16) != 0) v = 1.0 - v;       // complement
+  return v;
+}
+
+vec4 operation(int op, vec4 a1, vec4 a2) {
+  if (op == 2) return a1;
+  if (op == 3) return a2;
+  if (op == 4) return a1 * a2;
+  if (op == 5) return a1 * a2 * 2.0;
+  if (op == 6) return a1 * a2 * 4.0;
+  if (op == 7) return a1 + a2;
+  if (op == 10) return a1 - a2;
+  return a1 * a2;
+}
+
+bool compare(int f, float a, float r) {
+  if (f == 1) return false;
+  if (f == 2) return a < r;
+  if (f == 3) return a == r;
+  if (f == 4) return a <= r;
+  if (f == 5) return a > r;
+  if (f == 6) return a != r;
+  if (f == 7) return a >= r;
+  return true;
+}
+
+void main() {
+  vec4 diffuse = uFlat ? vColorFlat : vColor;
+  vec4 tex = uHasTexture ? texture(uTexture, vTex) : vec4(1.0);
+  vec4 result;
+  if (uColorStage.x == 1) {
+    result = diffuse;  // a disabled stage 0 passes the diffuse colour through, alpha included
+  } else {
+    result.rgb = clamp(operation(uColorStage.x, argument(uColorStage.y, tex, diffuse),
+                                 argument(uColorStage.z, tex, diffuse)).rgb, 0.0, 1.0);
+    result.a = uAlphaStage.x == 1 ? diffuse.a
+                                  : clamp(operation(uAlphaStage.x, argument(uAlphaStage.y, tex, diffuse),
+                                                    argument(uAlphaStage.z, tex, diffuse)).a, 0.0, 1.0);
+  }
+  if (uAlphaFunc != 0 && !compare(uAlphaFunc, floor(result.a * 255.0 + 0.5), uAlphaRef)) discard;
+  if (uFogOn) {
+    float f = vFog;
+    if (uTableFog == 3) {
+      float span = uTableFogParams.y - uTableFogParams.x;
+      f = span != 0.0 ? clamp((uTableFogParams.y - vEyeDepth) / span, 0.0, 1.0) : 1.0;
+    } else if (uTableFog == 1) {
+      f = clamp(exp(-vEyeDepth * uTableFogParams.z), 0.0, 1.0);
+    } else if (uTableFog == 2) {
+      float e = vEyeDepth * uTableFogParams.z;
+      f = clamp(exp(-e * e), 0.0, 1.0);
+    }
+    result.rgb = mix(uFogColor, result.rgb, f);
+  }
+  fragColor = result;
+}
+)";
+
+// The final pass: the back buffer scaled into the window, through the gamma table.
+constexpr const char* kPresentVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  vUv = vec2(p.x, 1.0 - p.y);  // the back buffer's first row is the top of the screen
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kPresentFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uGamma;  // 256 x 1, red, green and blue ramps
+void main() {
+  vec3 c = texture(uScene, vUv).rgb;
+  vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;
+  fragColor = vec4(texture(uGamma, vec2(i.r, 0.5)).r, texture(uGamma, vec2(i.g, 0.5)).g,
+                   texture(uGamma, vec2(i.b, 0.5)).b, 1.0);
+}
+)";
+
+constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
+constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
+
+GLuint compile(GLenum type, const char* source, std::string* error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader compile failed: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string* error) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLenum blendFactor(uint32_t b) {
+  switch (b) {
+    case kBlendZero:
+      return GL_ZERO;
+    case kBlendOne:
+      return GL_ONE;
+    case kBlendSrcColor:
+      return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+      return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+      return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+      return GL_DST_COLOR;
+    case kBlendInvDestColor:
+      return GL_ONE_MINUS_DST_COLOR;
+    case 11:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ONE;
+  }
+}
+
+GLenum compareFunc(uint32_t c) {
+  switch (c) {
+    case kCmpNever:
+      return GL_NEVER;
+    case kCmpLess:
+      return GL_LESS;
+    case kCmpEqual:
+      return GL_EQUAL;
+    case kCmpLessEqual:
+      return GL_LEQUAL;
+    case kCmpGreater:
+      return GL_GREATER;
+    case kCmpNotEqual:
+      return GL_NOTEQUAL;
+    case kCmpGreaterEqual:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
+  }
+}
+
+GLenum primitiveMode(Primitive p) {
+  switch (p) {
+    case Primitive::PointList:
+      return GL_POINTS;
+    case Primitive::LineList:
+      return GL_LINES;
+    case Primitive::LineStrip:
+      return GL_LINE_STRIP;
+    case Primitive::TriangleList:
+      return GL_TRIANGLES;
+    case Primitive::TriangleStrip:
+      return GL_TRIANGLE_STRIP;
+    case Primitive::TriangleFan:
+      return GL_TRIANGLE_FAN;
+  }
+  return GL_TRIANGLES;
+}
+
+GLint wrapMode(uint32_t a) {
+  switch (a) {
+    case kAddressMirror:
+      return GL_MIRRORED_REPEAT;
+    case kAddressClamp:
+      return GL_CLAMP_TO_EDGE;
+    default:
+      return GL_REPEAT;
+  }
+}
+
+// Byte offsets of the attributes of a vertex format; -1 where absent.
+struct Layout {
+  int position = 0, positionSize = 3, normal = -1, color = -1, tex = -1, size = 0;
+};
+Layout layoutOf(uint32_t fvf) {
+  Layout l;
+  int at = 0;
+  if (fvf & kFvfXyzRhw) {
+    l.positionSize = 4;
+    at = 16;
+  } else {
+    at = 12;
+  }
+  if (fvf & kFvfNormal) {
+    l.normal = at;
+    at += 12;
+  }
+  if (fvf & kFvfDiffuse) {
+    l.color = at;
+    at += 4;
+  }
+  if (fvf & kFvfTex1) {
+    l.tex = at;
+    at += 8;
+  }
+  l.size = at;
+  return l;
+}
+
+ColorValue argbToColor(uint32_t argb) {
+  return {((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+          ((argb >> 24) & 255) / 255.0f};
+}
+
+class GlTexture : public Texture {
+ public:
+  GlTexture(GLuint id, int w, int h, int levels) : id_(id), w_(w), h_(h), levels_(levels) {}
+  ~GlTexture() override { glDeleteTextures(1, &id_); }
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  int levels() const override { return levels_; }
+  GLuint id() const { return id_; }
+
+ private:
+  GLuint id_;
+  int w_, h_, levels_;
+};
+
+class GlVertexBuffer : public VertexBuffer {
+ public:
+  GlVertexBuffer(GLuint id, uint64_t serial, uint32_t bytes, uint32_t fvf)
+      : id_(id), serial_(serial), shadow_(bytes), fvf_(fvf) {}
+  ~GlVertexBuffer() override { glDeleteBuffers(1, &id_); }
+  uint32_t size() const override { return static_cast<uint32_t>(shadow_.size()); }
+  uint32_t format() const override { return fvf_; }
+  void* lock() override { return shadow_.data(); }
+  void unlock() override {
+    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data());
+  }
+  GLuint id() const { return id_; }
+  // GL reuses the names of deleted buffers; the serial tells buffers apart for the whole run.
+  uint64_t serial() const { return serial_; }
+
+ private:
+  GLuint id_;
+  uint64_t serial_;
+  std::vector<uint8_t> shadow_;
+  uint32_t fvf_;
+};
+
+class GlIndexBuffer : public IndexBuffer {
+ public:
+  GlIndexBuffer(GLuint id, uint32_t count) : id_(id), shadow_(count) {}
+  ~GlIndexBuffer() override { glDeleteBuffers(1, &id_); }
+  uint32_t count() const override { return static_cast<uint32_t>(shadow_.size()); }
+  uint16_t* lock() override { return shadow_.data(); }
+  void unlock() override {
+    // Element buffers bind to the vertex array; use the copy-write target to leave it alone.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, id_);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(shadow_.size() * 2), shadow_.data());
+  }
+  GLuint id() const { return id_; }
+  const uint16_t* data() const { return shadow_.data(); }
+
+ private:
+  GLuint id_;
+  std::vector<uint16_t> shadow_;
+};
+
+}  // namespace
+
+struct GlDevice::Uniforms {
+  GLint preTransformed, viewport, worldViewProj, worldView, normalMatrix;
+  GLint lighting, hasDiffuse, colorVertex, diffuseSource, ambientSource, matDiffuse, matAmbient, matEmissive;
+  GLint globalAmbient, lightCount, lightDiffuse, lightAmbient, lightPos, lightDir, lightAtt, lightCone;
+  GLint vertexFog, rangeFog, fogParams;
+  GLint texture, hasTexture, flat, colorStage, alphaStage, alphaFunc, alphaRef, fogOn, tableFog, tableFogParams,
+      fogColor;
+};
+
+PresentRect letterbox(int bw, int bh, int dw, int dh) {
+  PresentRect r;
+  if (bw <= 0 || bh <= 0 || dw <= 0 || dh <= 0) return r;
+  // Keep the back buffer's aspect: bars left and right or above and below.
+  double s = std::min(double(dw) / bw, double(dh) / bh);
+  r.width = std::clamp(int(std::lround(bw * s)), 1, dw);
+  r.height = std::clamp(int(std::lround(bh * s)), 1, dh);
+  r.x = (dw - r.width) / 2;
+  r.y = (dh - r.height) / 2;
+  return r;
+}
+
+GlDevice::GlDevice(win::Window& window) : window_(window) {}
+
+std::unique_ptr<GlDevice> GlDevice::create(win::Window& window, int width, int height, std::string* error) {
+  std::unique_ptr<GlDevice> d(new GlDevice(window));
+  if (!d->init(width, height, error)) return nullptr;
+  return d;
+}
+
+bool GlDevice::init(int width, int height, std::string* error) {
+  if (epoxy_gl_version() < 33) {
+    if (error) *error = "OpenGL 3.3 is not available";
+    return false;
+  }
+  program_ = link(kVertexShader, kFragmentShader, error);
+  if (!program_) return false;
+  presentProgram_ = link(kPresentVertex, kPresentFragment, error);
+  if (!presentProgram_) return false;
+
+  u_ = std::make_unique<Uniforms>();
+  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+  Uniforms& u = *u_;
+  u.preTransformed = loc("uPreTransformed");
+  u.viewport = loc("uViewport");
+  u.worldViewProj = loc("uWorldViewProj");
+  u.worldView = loc("uWorldView");
+  u.normalMatrix = loc("uNormalMatrix");
+  u.lighting = loc("uLighting");
+  u.hasDiffuse = loc("uHasDiffuse");
+  u.colorVertex = loc("uColorVertex");
+  u.diffuseSource = loc("uDiffuseSource");
+  u.ambientSource = loc("uAmbientSource");
+  u.matDiffuse = loc("uMatDiffuse");
+  u.matAmbient = loc("uMatAmbient");
+  u.matEmissive = loc("uMatEmissive");
+  u.globalAmbient = loc("uGlobalAmbient");
+  u.lightCount = loc("uLightCount");
+  u.lightDiffuse = loc("uLightDiffuse");
+  u.lightAmbient = loc("uLightAmbient");
+  u.lightPos = loc("uLightPos");
+  u.lightDir = loc("uLightDir");
+  u.lightAtt = loc("uLightAtt");
+  u.lightCone = loc("uLightCone");
+  u.vertexFog = loc("uVertexFog");
+  u.rangeFog = loc("uRangeFog");
+  u.fogParams = loc("uFogParams");
+  u.texture = loc("uTexture");
+  u.hasTexture = loc("uHasTexture");
+  u.flat = loc("uFlat");
+  u.colorStage = loc("uColorStage");
+  u.alphaStage = loc("uAlphaStage");
+  u.alphaFunc = loc("uAlphaFunc");
+  u.alphaRef = loc("uAlphaRef");
+  u.fogOn = loc("uFogOn");
+  u.tableFog = loc("uTableFog");
+  u.tableFogParams = loc("uTableFogParams");
+  u.fogColor = loc("uFogColor");
+  glUseProgram(presentProgram_);
+  glUniform1i(glGetUniformLocation(presentProgram_, "uScene"), 0);
+  glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 1);
+  glUseProgram(program_);
+  glUniform1i(u.texture, 0);
+
+  glGenVertexArrays(1, &vao_);
+  glGenVertexArrays(1, &presentVao_);
+  glGenBuffers(1, &streamBuffer_);
+  glGenSamplers(1, &sampler_);
+
+  // Identity gamma until told otherwise.
+  glGenTextures(1, &gammaTex_);
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  uint16_t identity[256 * 3];
+  for (int i = 0; i < 256; ++i) identity[i * 3] = identity[i * 3 + 1] = identity[i * 3 + 2] = uint16_t(i * 257);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, identity);
+
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
+  glBindVertexArray(vao_);
+  if (!makeBackBuffer(width, height)) {
+    if (error) *error = "cannot create the back buffer";
+    return false;
+  }
+  return true;
+}
+
+GlDevice::~GlDevice() {
+  releaseBackBuffer();
+  if (program_) glDeleteProgram(program_);
+  if (presentProgram_) glDeleteProgram(presentProgram_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteVertexArrays(1, &presentVao_);
+  glDeleteBuffers(1, &streamBuffer_);
+  glDeleteSamplers(1, &sampler_);
+  glDeleteTextures(1, &gammaTex_);
+}
+
+bool GlDevice::makeBackBuffer(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  width_ = width;
+  height_ = height;
+  glGenFramebuffers(1, &fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glGenTextures(1, &colorTex_);
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glViewport(0, 0, width, height);
+  dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFixed_ = dirtySampler_ = dirtyFormat_ = dirtyTexture_ = true;
+  return ok;
+}
+
+void GlDevice::releaseBackBuffer() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colorTex_) glDeleteTextures(1, &colorTex_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colorTex_ = depthRb_ = 0;
+}
+
+Result GlDevice::reset(int width, int height) {
+  if (status_ == DeviceStatus::Lost) return kDeviceLost;
+  if (width <= 0 || height <= 0) return kFail;
+  releaseBackBuffer();
+  state_ = DeviceState::defaults();
+  if (!makeBackBuffer(width, height)) return kFail;
+  status_ = DeviceStatus::Ok;
+  return kOk;
+}
+
+void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+  GLbitfield bits = 0;
+  if (flags & kClearTarget) {
+    ColorValue c = argbToColor(argb);
+    glClearColor(c.r, c.g, c.b, c.a);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & kClearZBuffer) {
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glDepthMask(GL_TRUE);
+    dirtyFixed_ = true;
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & 4) {  // stencil
+    glClearStencil(static_cast<GLint>(stencil));
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  if (bits) glClear(bits);
+}
+
+void GlDevice::presentPass(uint32_t target, int dw, int dh) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, dw, dh);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  PresentRect r = letterbox(width_, height_, dw, dh);
+  if (r.width <= 0) return;
+  glViewport(r.x, r.y, r.width, r.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram_);
+  glBindVertexArray(presentVao_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glBindSampler(0, 0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GlDevice::resumeDrawing() {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glViewport(0, 0, width_, height_);
+  glUseProgram(program_);
+  glBindVertexArray(vao_);
+  glBindSampler(0, sampler_);
+  dirtyFixed_ = dirtyTexture_ = true;
+}
+
+void GlDevice::present() {
+  int dw = 0, dh = 0;
+  window_.drawableSize(&dw, &dh);
+  presentPass(0, std::max(dw, 0), std::max(dh, 0));
+  window_.swap();
+  resumeDrawing();
+}
+
+bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
+  if (dw <= 0 || dh <= 0) return false;
+  GLuint fb = 0, tex = 0;
+  glGenFramebuffers(1, &fb);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    presentPass(fb, dw, dh);
+    size_t row = size_t(dw) * 4;
+    rgba->resize(row * dh);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // The window's rows run bottom up; hand them back top first.
+    for (int y = 0; y < dh / 2; ++y)
+      std::swap_ranges(rgba->begin() + y * row, rgba->begin() + (y + 1) * row, rgba->begin() + (dh - 1 - y) * row);
+  }
+  glDeleteFramebuffers(1, &fb);
+  glDeleteTextures(1, &tex);
+  resumeDrawing();
+  return ok && glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::finish() {
+  glFinish();
+}
+
+bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
+  rgba->resize(size_t(width_) * height_ * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+  // Rows are stored top first already (see the vertex shader).
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::setTransform(Transform which, const Matrix4& m) {
+  if (!state_.setTransform(which, m)) return;
+  dirtyTransforms_ = true;
+  if (which == Transform::View) dirtyLighting_ = true;  // lights are uploaded in view space
+}
+
+void GlDevice::setRenderState(RenderState s, uint32_t value) {
+  if (static_cast<uint32_t>(s) >= static_cast<uint32_t>(kRenderStateCount) || state_.get(s) == value) return;
+  state_.setRenderState(s, value);
+  switch (s) {
+    case RenderState::Lighting:
+    case RenderState::Ambient:
+    case RenderState::ColorVertex:
+    case RenderState::DiffuseMaterialSource:
+    case RenderState::AmbientMaterialSource:
+      dirtyLighting_ = true;
+      break;
+    case RenderState::FogVertexMode:
+    case RenderState::RangeFogEnable:
+    case RenderState::FogStart:
+    case RenderState::FogEnd:
+      dirtyLighting_ = dirtyPixel_ = true;
+      break;
+    case RenderState::ZEnable:
+    case RenderState::ZWriteEnable:
+    case RenderState::ZFunc:
+    case RenderState::SrcBlend:
+    case RenderState::DestBlend:
+    case RenderState::AlphaBlendEnable:
+    case RenderState::CullMode:
+      dirtyFixed_ = true;
+      break;
+    default:
+      dirtyPixel_ = true;
+      break;
+  }
+}
+
+void GlDevice::setTextureStageState(int stage, StageState s, uint32_t value) {
+  if (stage != 0) {
+    state_.setStageState(stage, s, value);  // stage 1 is kept but never drawn with
+    return;
+  }
+  if (static_cast<uint32_t>(s) >= static_cast<uint32_t>(kStageStateCount) || state_.get(0, s) == value) return;
+  state_.setStageState(0, s, value);
+  switch (s) {
+    case StageState::AddressU:
+    case StageState::AddressV:
+    case StageState::MagFilter:
+    case StageState::MinFilter:
+    case StageState::MipFilter:
+      dirtySampler_ = true;
+      break;
+    default:
+      dirtyPixel_ = true;
+      break;
+  }
+}
+
+void GlDevice::setTexture(int stage, const Texture* texture) {
+  if (stage < 0 || stage >= kTextureStages || state_.texture[stage] == texture) return;
+  state_.setTexture(stage, texture);
+  if (stage == 0) dirtyTexture_ = true;
+}
+
+void GlDevice::setMaterial(const Material& material) {
+  state_.material = material;
+  dirtyLighting_ = true;
+}
+
+void GlDevice::setLight(int index, const Light& light) {
+  if (state_.setLight(index, light)) dirtyLighting_ = true;
+}
+
+void GlDevice::lightEnable(int index, bool on) {
+  if (state_.enableLight(index, on)) dirtyLighting_ = true;
+}
+
+void GlDevice::setVertexFormat(uint32_t fvf) {
+  if (state_.fvf == fvf) return;
+  state_.fvf = fvf;
+  dirtyFormat_ = true;
+}
+
+void GlDevice::setGammaRamp(const GammaRamp& ramp) {
+  gammaOnDisplay_ = !softwareGammaOnly_ && window_.setGammaRamp(ramp.red, ramp.green, ramp.blue);
+  uint16_t table[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    table[i * 3] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.red[i];
+    table[i * 3 + 1] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.green[i];
+    table[i * 3 + 2] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.blue[i];
+  }
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, table);
+  dirtyTexture_ = true;
+}
+
+std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int levelCount) {
+  if (!levels || levelCount < 1 || levels[0].width <= 0 || levels[0].height <= 0) return nullptr;
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  int used = 0;
+  for (int i = 0; i < levelCount; ++i) {
+    const ImageLevel& l = levels[i];
+    // Each level must halve the last (down to 1); a chain that does not stops where it goes wrong.
+    bool fits =
+        i == 0 || (l.width == std::max(1, levels[0].width >> i) && l.height == std::max(1, levels[0].height >> i));
+    if (!l.rgba || l.width <= 0 || l.height <= 0 || !fits) break;
+    glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba);
+    ++used;
+  }
+  if (used == 0) {
+    glDeleteTextures(1, &id);
+    return nullptr;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, used - 1);
+  dirtyTexture_ = true;
+  return std::make_unique<GlTexture>(id, levels[0].width, levels[0].height, used);
+}
+
+std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint32_t fvf) {
+  if (bytes == 0) return nullptr;
+  GLuint id = 0;
+  glGenBuffers(1, &id);
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+  dirtyFormat_ = true;
+  return std::make_unique<GlVertexBuffer>(id, ++bufferSerial_, bytes, fvf);
+}
+
+std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
+  if (count == 0) return nullptr;
+  GLuint id = 0;
+  glGenBuffers(1, &id);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, id);
+  glBufferData(GL_COPY_WRITE_BUFFER, count * 2, nullptr, GL_DYNAMIC_DRAW);
+  return std::make_unique<GlIndexBuffer>(id, count);
+}
+
+void GlDevice::setStreamSource(const VertexBuffer* buffer, uint32_t stride) {
+  state_.stream = buffer;
+  state_.streamStride = stride;
+}
+
+void GlDevice::setIndices(const IndexBuffer* buffer) {
+  state_.indices = buffer;
+}
+
+void GlDevice::applyFixedStates() {
+  if (state_.get(RenderState::ZEnable)) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(compareFunc(state_.get(RenderState::ZFunc)));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(state_.get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+  if (state_.get(RenderState::AlphaBlendEnable)) {
+    glEnable(GL_BLEND);
+    glBlendFunc(blendFactor(state_.get(RenderState::SrcBlend)), blendFactor(state_.get(RenderState::DestBlend)));
+  } else {
+    glDisable(GL_BLEND);
+  }
+  // The classic pipeline judges winding on screen with y down. Our back buffer is stored top row first, so GL's
+  // window y is the screen's y, and GL's arithmetic calls a triangle counter-clockwise when it is clockwise on the
+  // screen: "cull counter-clockwise" keeps GL's counter-clockwise faces.
+  switch (state_.get(RenderState::CullMode)) {
+    case kCullNone:
+      glDisable(GL_CULL_FACE);
+      break;
+    case kCullClockwise:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CW);
+      break;
+    default:
+      glEnable(GL_CULL_FACE);
+      glCullFace(GL_BACK);
+      glFrontFace(GL_CCW);
+      break;
+  }
+}
+
+void GlDevice::uploadTransforms() {
+  Matrix4 wv = matrixMultiply(state_.world, state_.view);
+  Matrix4 wvp = matrixMultiply(wv, state_.projection);
+  glUniformMatrix4fv(u_->worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+  glUniformMatrix4fv(u_->worldView, 1, GL_FALSE, &wv.m[0][0]);
+  // Normals go through the inverse transpose of the world-view matrix (in row-vector terms n * (WV^-1)^T).
+  Matrix4 inv;
+  if (!matrixInverse(wv, &inv)) inv = Matrix4::identity();
+  float n[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) n[r * 3 + c] = inv.m[c][r];  // row-vector matrix (inv^T), laid out by rows
+  glUniformMatrix3fv(u_->normalMatrix, 1, GL_FALSE, n);
+}
+
+void GlDevice::uploadLighting() {
+  const Uniforms& u = *u_;
+  glUniform1i(u.lighting, state_.get(RenderState::Lighting) ? 1 : 0);
+  glUniform1i(u.colorVertex, state_.get(RenderState::ColorVertex) ? 1 : 0);
+  glUniform1i(u.diffuseSource, static_cast<GLint>(state_.get(RenderState::DiffuseMaterialSource)));
+  glUniform1i(u.ambientSource, static_cast<GLint>(state_.get(RenderState::AmbientMaterialSource)));
+  const Material& m = state_.material;
+  glUniform4f(u.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+  glUniform4f(u.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+  glUniform4f(u.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+  ColorValue amb = argbToColor(state_.get(RenderState::Ambient));
+  glUniform3f(u.globalAmbient, amb.r, amb.g, amb.b);
+
+  // The enabled lights, packed, with position and direction taken into view space.
+  float diffuse[kMaxLights * 4], ambient[kMaxLights * 4], pos[kMaxLights * 4], dir[kMaxLights * 4], att[kMaxLights * 4],
+      cone[kMaxLights * 2];
+  int count = 0;
+  const Matrix4& v = state_.view;
+  for (int i = 0; i < kMaxLights; ++i) {
+    if (!state_.lightEnabled[i]) continue;
+    const Light& l = state_.lights[i];
+    float* d = diffuse + count * 4;
+    d[0] = l.diffuse.r, d[1] = l.diffuse.g, d[2] = l.diffuse.b, d[3] = l.diffuse.a;
+    float* a = ambient + count * 4;
+    a[0] = l.ambient.r, a[1] = l.ambient.g, a[2] = l.ambient.b, a[3] = l.ambient.a;
+    float* p = pos + count * 4;
+    const Float3& lp = l.position;
+    for (int c = 0; c < 3; ++c) p[c] = lp.x * v.m[0][c] + lp.y * v.m[1][c] + lp.z * v.m[2][c] + v.m[3][c];
+    p[3] = l.range;
+    float* q = dir + count * 4;
+    const Float3& ld = l.direction;
+    for (int c = 0; c < 3; ++c) q[c] = ld.x * v.m[0][c] + ld.y * v.m[1][c] + ld.z * v.m[2][c];
+    q[3] = static_cast<float>(l.type);
+    float* t = att + count * 4;
+    t[0] = l.attenuation0, t[1] = l.attenuation1, t[2] = l.attenuation2, t[3] = l.falloff;
+    cone[count * 2] = std::cos(l.theta * 0.5f);
+    cone[count * 2 + 1] = std::cos(l.phi * 0.5f);
+    ++count;
+  }
+  glUniform1i(u.lightCount, count);
+  if (count) {
+    glUniform4fv(u.lightDiffuse, count, diffuse);
+    glUniform4fv(u.lightAmbient, count, ambient);
+    glUniform4fv(u.lightPos, count, pos);
+    glUniform4fv(u.lightDir, count, dir);
+    glUniform4fv(u.lightAtt, count, att);
+    glUniform2fv(u.lightCone, count, cone);
+  }
+  // Vertex fog is worked out with the lighting.
+  bool fog = state_.get(RenderState::FogEnable) && state_.get(RenderState::FogTableMode) == kFogNone;
+  glUniform1i(u.vertexFog, fog ? static_cast<GLint>(state_.get(RenderState::FogVertexMode)) : 0);
+  glUniform1i(u.rangeFog, state_.get(RenderState::RangeFogEnable) ? 1 : 0);
+  glUniform3f(u.fogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
+}
+
+void GlDevice::uploadPixelStates() {
+  const Uniforms& u = *u_;
+  glUniform1i(u.flat, state_.get(RenderState::ShadeMode) == kShadeFlat ? 1 : 0);
+  glUniform3i(u.colorStage, static_cast<GLint>(state_.get(0, StageState::ColorOp)),
+              static_cast<GLint>(state_.get(0, StageState::ColorArg1)),
+              static_cast<GLint>(state_.get(0, StageState::ColorArg2)));
+  glUniform3i(u.alphaStage, static_cast<GLint>(state_.get(0, StageState::AlphaOp)),
+              static_cast<GLint>(state_.get(0, StageState::AlphaArg1)),
+              static_cast<GLint>(state_.get(0, StageState::AlphaArg2)));
+  bool test = state_.get(RenderState::AlphaTestEnable) != 0;
+  glUniform1i(u.alphaFunc, test ? static_cast<GLint>(state_.get(RenderState::AlphaFunc)) : 0);
+  glUniform1f(u.alphaRef, static_cast<float>(state_.get(RenderState::AlphaRef) & 255));
+  bool fogOn = state_.get(RenderState::FogEnable) != 0;
+  glUniform1i(u.fogOn, fogOn ? 1 : 0);
+  glUniform1i(u.tableFog, static_cast<GLint>(state_.get(RenderState::FogTableMode)));
+  glUniform3f(u.tableFogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
+  ColorValue fc = argbToColor(state_.get(RenderState::FogColor));
+  glUniform3f(u.fogColor, fc.r, fc.g, fc.b);
+}
+
+void GlDevice::uploadSampler() {
+  uint32_t minF = state_.get(0, StageState::MinFilter), mip = state_.get(0, StageState::MipFilter);
+  bool linear = minF == kFilterLinear;
+  GLint min = linear ? GL_LINEAR : GL_NEAREST;
+  if (mip == kFilterPoint) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+  if (mip == kFilterLinear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
+                      state_.get(0, StageState::MagFilter) == kFilterLinear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrapMode(state_.get(0, StageState::AddressU)));
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrapMode(state_.get(0, StageState::AddressV)));
+}
+
+void GlDevice::bindAttributes(uint32_t fvf, uint32_t stride) {
+  Layout l = layoutOf(fvf);
+  glEnableVertexAttribArray(kAttrPosition);
+  glVertexAttribPointer(kAttrPosition, l.positionSize, GL_FLOAT, GL_FALSE, stride, nullptr);
+  auto at = [](int off) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(off)); };
+  if (l.normal >= 0) {
+    glEnableVertexAttribArray(kAttrNormal);
+    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, at(l.normal));
+  } else {
+    glDisableVertexAttribArray(kAttrNormal);
+    glVertexAttrib3f(kAttrNormal, 0, 0, 0);
+  }
+  if (l.color >= 0) {
+    // ARGB in a little-endian word is B, G, R, A in memory.
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrColor, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(l.color));
+  } else {
+    glDisableVertexAttribArray(kAttrColor);
+    glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
+  }
+  if (l.tex >= 0) {
+    glEnableVertexAttribArray(kAttrTex);
+    glVertexAttribPointer(kAttrTex, 2, GL_FLOAT, GL_FALSE, stride, at(l.tex));
+  } else {
+    glDisableVertexAttribArray(kAttrTex);
+    glVertexAttrib2f(kAttrTex, 0, 0);
+  }
+}
+
+bool GlDevice::prepareDraw(uint32_t stride) {
+  uint32_t fvf = state_.fvf;
+  if (vertexStride(fvf) == 0 && (fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return false;
+  if (stride < static_cast<uint32_t>(layoutOf(fvf).size)) return false;
+  if (dirtyFixed_) {
+    applyFixedStates();
+    dirtyFixed_ = false;
+  }
+  if (dirtyFormat_) {
+    glUniform1i(u_->preTransformed, (fvf & kFvfXyzRhw) ? 1 : 0);
+    glUniform1i(u_->hasDiffuse, (fvf & kFvfDiffuse) ? 1 : 0);
+    glUniform4f(u_->viewport, 2.0f / width_, 2.0f / height_, 1.0f / width_, 1.0f / height_);
+    // Pre-transformed vertices are never clipped in depth.
+    if (fvf & kFvfXyzRhw)
+      glEnable(GL_DEPTH_CLAMP);
+    else
+      glDisable(GL_DEPTH_CLAMP);
+    dirtyFormat_ = false;
+  }
+  if (dirtyTransforms_) {
+    uploadTransforms();
+    dirtyTransforms_ = false;
+  }
+  if (dirtyLighting_) {
+    uploadLighting();
+    dirtyLighting_ = false;
+  }
+  if (dirtyPixel_) {
+    uploadPixelStates();
+    dirtyPixel_ = false;
+  }
+  if (dirtySampler_) {
+    uploadSampler();
+    dirtySampler_ = false;
+  }
+  if (dirtyTexture_) {
+    auto* t = dynamic_cast<const GlTexture*>(state_.texture[0]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t ? t->id() : 0);
+    glBindSampler(0, sampler_);
+    glUniform1i(u_->hasTexture, t ? 1 : 0);
+    dirtyTexture_ = false;
+  }
+  return true;
+}
+
+void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t primitiveCount) {
+  auto* vb = dynamic_cast<const GlVertexBuffer*>(state_.stream);
+  uint32_t stride = state_.streamStride;
+  uint64_t count = verticesForPrimitives(type, primitiveCount);
+  if (!vb || count == 0 || stride == 0) return;
+  if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
+  if (!prepareDraw(stride)) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vb->id());
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+    bindAttributes(state_.fvf, stride);
+    boundArrayBuffer_ = vb->serial();
+    boundStride_ = stride;
+    boundFvf_ = state_.fvf;
+  }
+  glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+}
+
+void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+  uint64_t count = verticesForPrimitives(type, primitiveCount);
+  if (!vertices || count == 0 || stride == 0) return;
+  if (!prepareDraw(stride)) return;
+  glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+  // Orphan the stream buffer so the driver never waits on the previous draw's vertices.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), vertices, GL_STREAM_DRAW);
+  if (boundArrayBuffer_ != kStreamSerial || boundStride_ != stride || boundFvf_ != state_.fvf) {
+    bindAttributes(state_.fvf, stride);
+    boundArrayBuffer_ = kStreamSerial;
+    boundStride_ = stride;
+    boundFvf_ = state_.fvf;
+  }
+  glDrawArrays(primitiveMode(type), 0, static_cast<GLsizei>(count));
+}
+
+void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_t startIndex, uint32_t primitiveCount) {
+  auto* vb = dynamic_cast<const GlVertexBuffer*>(state_.stream);
+  auto* ib = dynamic_cast<const GlIndexBuffer*>(state_.indices);
+  uint32_t stride = state_.streamStride;
+  uint64_t count = verticesForPrimitives(type, primitiveCount);
+  if (!vb || !ib || count == 0 || stride == 0) return;
+  if (uint64_t{startIndex} + count > ib->count()) return;
+  uint64_t vertices = vb->size() / stride;
+  for (uint64_t k = 0; k < count; ++k)
+    if (uint64_t{baseVertex} + ib->data()[startIndex + k] >= vertices) return;  // an index past the vertices
+  if (!prepareDraw(stride)) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vb->id());
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+    bindAttributes(state_.fvf, stride);
+    boundArrayBuffer_ = vb->serial();
+    boundStride_ = stride;
+    boundFvf_ = state_.fvf;
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->id());
+  glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
+                           static_cast<GLint>(baseVertex));
+}
+
+}  // namespace floeplay::gfx

@@ -1,0 +1,132 @@
+#include "platform/image/Image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/image/ImageReaders_local.h"
+
+namespace floeplay::image {
+
+namespace {
+
+// An uncompressed 32-bit TGA of the largest size, with room for its header and footer.
+constexpr size_t kMaxImageFileBytes = size_t(kMaxImageSize) * kMaxImageSize * 4 + 65536;
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return detail::fail(error, "cannot open the file");
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok && static_cast<size_t>(size) > kMaxImageFileBytes) {
+    std::fclose(f);
+    return detail::fail(error, "file too large for an image");
+  }
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+  }
+  std::fclose(f);
+  if (!ok) return detail::fail(error, "cannot read the file");
+  return true;
+}
+
+bool decode(const uint8_t* data, size_t size, Image* out, std::string* error) {
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+    return detail::readPng(data, size, kMaxImageSize, out, error);
+  }
+  if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+    return detail::readJpeg(data, size, kMaxImageSize, out, error);
+  }
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return detail::readBmp(data, size, kMaxImageSize, out, error);
+  // TGA has no signature; its header is checked field by field instead.
+  return detail::readTga(data, size, kMaxImageSize, out, error);
+}
+
+}  // namespace
+
+bool loadImage(const uint8_t* data, size_t size, Image* out, std::string* error) {
+  *out = Image{};
+  bool ok = false;
+  try {
+    ok = decode(data, size, out, error);
+  } catch (const std::bad_alloc&) {
+    ok = detail::fail(error, "out of memory");
+  }
+  if (!ok) *out = Image{};
+  return ok;
+}
+
+bool loadImage(const std::string& path, Image* out, std::string* error) {
+  *out = Image{};
+  std::vector<uint8_t> bytes;
+  try {
+    if (!readWholeFile(path, &bytes, error)) return false;
+  } catch (const std::bad_alloc&) {
+    return detail::fail(error, "out of memory");
+  }
+  return loadImage(bytes.data(), bytes.size(), out, error);
+}
+
+int fullMipLevels(int width, int height) {
+  int levels = 1;
+  while (width > 1 || height > 1) {
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    ++levels;
+  }
+  return levels;
+}
+
+namespace {
+
+// Box filter: every destination pixel is the rounded mean of the source pixels its area covers, which for even
+// sizes is a 2x2 block and for odd sizes takes the remaining row or column into the last pixel.
+Image halve(const Image& src) {
+  Image dst;
+  dst.width = std::max(1, src.width / 2);
+  dst.height = std::max(1, src.height / 2);
+  dst.hasAlpha = src.hasAlpha;
+  dst.pixels.resize(size_t(dst.width) * dst.height * 4);
+  for (int y = 0; y < dst.height; ++y) {
+    const int y0 = y * src.height / dst.height;
+    const int y1 = (y + 1) * src.height / dst.height;
+    for (int x = 0; x < dst.width; ++x) {
+      const int x0 = x * src.width / dst.width;
+      const int x1 = (x + 1) * src.width / dst.width;
+      uint32_t sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* p = &src.pixels[(size_t(sy) * src.width + x0) * 4];
+        for (int sx = x0; sx < x1; ++sx, p += 4) {
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      }
+      const uint32_t n = uint32_t(y1 - y0) * uint32_t(x1 - x0);
+      uint8_t* d = &dst.pixels[(size_t(y) * dst.width + x) * 4];
+      for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+    }
+  }
+  return dst;
+}
+
+}  // namespace
+
+MipChain buildMipChain(const Image& image, int levelCount) {
+  MipChain chain;
+  if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * image.height * 4) {
+    return chain;
+  }
+  const int full = fullMipLevels(image.width, image.height);
+  const int count = levelCount <= 0 ? full : std::min(levelCount, full);
+  chain.images.reserve(count);
+  chain.images.push_back(image);
+  for (int i = 1; i < count; ++i) chain.images.push_back(halve(chain.images.back()));
+  chain.levels.reserve(count);
+  for (const Image& level : chain.images) chain.levels.push_back({level.width, level.height, level.pixels.data()});
+  return chain;
+}
+
+}  // namespace floeplay::image

@@ -1,0 +1,170 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+namespace floeplay::win {
+
+uint32_t deviceFormatFromSdl(uint32_t f) {
+  switch (f) {
+    case SDL_PIXELFORMAT_RGB888:
+      return kFormatX8R8G8B8;  // 32-bit xRGB
+    case SDL_PIXELFORMAT_ARGB8888:
+      return kFormatA8R8G8B8;
+    case SDL_PIXELFORMAT_RGB24:
+      return kFormatR8G8B8;
+    case SDL_PIXELFORMAT_RGB565:
+      return kFormatR5G6B5;
+    case SDL_PIXELFORMAT_RGB555:
+      return kFormatX1R5G5B5;
+    case SDL_PIXELFORMAT_ARGB1555:
+      return kFormatA1R5G5B5;
+    default:
+      return 0;
+  }
+}
+
+bool initVideo(std::string* error) {
+  // A screensaver must not keep the display awake: let the system blank and power-save as usual.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+void quitVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string videoDriver() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "";
+}
+
+int displayCount() {
+  int n = SDL_GetNumVideoDisplays();
+  return n < 0 ? 0 : n;
+}
+
+std::string displayName(int display) {
+  const char* n = SDL_GetDisplayName(display);
+  return n ? n : "";
+}
+
+static DisplayMode fromSdl(const SDL_DisplayMode& m) {
+  DisplayMode d;
+  d.width = m.w;
+  d.height = m.h;
+  d.refreshRate = m.refresh_rate;
+  d.sdlFormat = m.format;
+  d.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(m.format));
+  d.deviceFormat = deviceFormatFromSdl(m.format);
+  return d;
+}
+
+bool desktopMode(int display, DisplayMode* out) {
+  SDL_DisplayMode m;
+  if (SDL_GetDesktopDisplayMode(display, &m) != 0) return false;
+  *out = fromSdl(m);
+  return true;
+}
+
+std::vector<DisplayMode> displayModes(int display) {
+  std::vector<DisplayMode> modes;
+  int n = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(fromSdl(m));
+  }
+  return modes;
+}
+
+std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+  if (o.accelerated >= 0) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, o.accelerated);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  int x = SDL_WINDOWPOS_CENTERED_DISPLAY(o.display), y = SDL_WINDOWPOS_CENTERED_DISPLAY(o.display);
+  int w = o.width, h = o.height;
+  switch (o.kind) {
+    case WindowKind::FullScreenDesktop: {
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(o.display, &r) == 0) {
+        x = r.x;
+        y = r.y;
+        w = r.w;
+        h = r.h;
+      }
+      break;
+    }
+    case WindowKind::Windowed:
+      flags |= SDL_WINDOW_RESIZABLE;
+      break;
+    case WindowKind::Hidden:
+      flags |= SDL_WINDOW_HIDDEN;
+      break;
+  }
+  std::unique_ptr<Window> win(new Window);
+  win->window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
+  if (!win->window_) return fail("cannot create the window");
+  win->context_ = SDL_GL_CreateContext(win->window_);
+  if (!win->context_) return fail("cannot create an OpenGL 3.3 core context");
+  SDL_GL_MakeCurrent(win->window_, win->context_);
+  int acc = 0;
+  win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
+  SDL_GL_SetSwapInterval(o.swapInterval);
+  return win;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void Window::size(int* w, int* h) const {
+  SDL_GetWindowSize(window_, w, h);
+}
+void Window::drawableSize(int* w, int* h) const {
+  SDL_GL_GetDrawableSize(window_, w, h);
+}
+uint32_t Window::id() const {
+  return SDL_GetWindowID(window_);
+}
+void Window::show() {
+  SDL_ShowWindow(window_);
+}
+void Window::hide() {
+  SDL_HideWindow(window_);
+}
+void Window::setTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+}
+void Window::setSwapInterval(int interval) {
+  SDL_GL_SetSwapInterval(interval);
+}
+void Window::showCursor(bool show) {
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Window::setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
+  return SDL_SetWindowGammaRamp(window_, red, green, blue) == 0;
+}
+
+}  // namespace floeplay::win

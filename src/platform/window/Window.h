@@ -1,0 +1,103 @@
+// The program's one window and the display queries, over SDL2's video subsystem.
+//
+//   initVideo()            starts SDL video (once per process; pairs with quitVideo()). It also allows the
+//                          system's own screen blanking and power saving while we run.
+//   displayCount(), displayName(i), desktopMode(i), displayModes(i)
+//                          the displays and their modes (width, height, refresh, SDL pixel format, bits per
+//                          pixel, and the classic device format number it corresponds to).
+//   Window::create(opts)   a window with an OpenGL 3.3 core context current on the calling thread: a borderless
+//                          window covering the desktop of a display, an ordinary window, or a hidden one (for
+//                          headless capture and tests). With no display at all, set SDL_VIDEODRIVER=offscreen
+//                          before initVideo().
+//
+// Sizes: size() is in window coordinates, drawableSize() in pixels (they differ on HiDPI displays); drawing code
+// should always use drawableSize().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace floeplay::win {
+
+// The classic device format numbers a display mode maps to (0 when there is none).
+constexpr uint32_t kFormatR8G8B8 = 20;
+constexpr uint32_t kFormatA8R8G8B8 = 21;
+constexpr uint32_t kFormatX8R8G8B8 = 22;
+constexpr uint32_t kFormatR5G6B5 = 23;
+constexpr uint32_t kFormatX1R5G5B5 = 24;
+constexpr uint32_t kFormatA1R5G5B5 = 25;
+
+struct DisplayMode {
+  int width = 0, height = 0;
+  int refreshRate = 0;        // Hz, 0 when unknown
+  uint32_t sdlFormat = 0;     // an SDL_PixelFormatEnum value
+  int bitsPerPixel = 0;       // 16, 24 or 32 for the usual formats
+  uint32_t deviceFormat = 0;  // one of kFormat* above, 0 when the SDL format has no counterpart
+};
+
+// Maps an SDL pixel format to the classic device format number (0 when none).
+uint32_t deviceFormatFromSdl(uint32_t sdlFormat);
+
+// Starts the video subsystem. On failure returns false and, when error is given, SDL's message.
+bool initVideo(std::string* error = nullptr);
+void quitVideo();
+// The name of the video driver in use ("x11", "wayland", "offscreen", ...), empty before initVideo().
+std::string videoDriver();
+
+int displayCount();
+std::string displayName(int display);
+bool desktopMode(int display, DisplayMode* out);
+// Every mode the display offers, largest first, as SDL lists them.
+std::vector<DisplayMode> displayModes(int display);
+
+enum class WindowKind {
+  FullScreenDesktop,  // borderless, covering the display's desktop; the display's mode is never changed
+  Windowed,           // an ordinary window of the given size
+  Hidden,             // never shown: headless capture, tests, benchmarks
+};
+
+struct WindowOptions {
+  std::string title = "Floeplay";
+  WindowKind kind = WindowKind::Windowed;
+  int display = 0;
+  int width = 640, height = 480;  // Windowed and Hidden
+  // Hardware-accelerated context: 1 asks for one, 0 for a software one, -1 takes what there is.
+  int accelerated = -1;
+  int swapInterval = 1;  // 1 waits for vertical blank, 0 does not
+};
+
+class Window {
+ public:
+  // Creates the window and its GL 3.3 core context (current on return). Null on failure with the reason in error.
+  static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void size(int* w, int* h) const;
+  void drawableSize(int* w, int* h) const;
+  uint32_t id() const;  // SDL's window id, as carried by its events
+  void show();
+  void hide();
+  void setTitle(const std::string& title);
+  void swap();
+  void setSwapInterval(int interval);
+  void showCursor(bool show);
+  // Sends a gamma ramp (256 entries per channel) to the display; false where the system does not allow it.
+  bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+  // True when the context is hardware accelerated (as far as the driver tells).
+  bool accelerated() const { return accelerated_; }
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool accelerated_ = false;
+};
+
+}  // namespace floeplay::win

@@ -1,0 +1,16 @@
+#include "render/ActiveDevice.h"
+
+namespace floeplay {
+
+namespace {
+gfx::GraphicsDevice* gActiveDevice = nullptr;
+}
+
+gfx::GraphicsDevice* activeDevice() {
+  return gActiveDevice;
+}
+void setActiveDevice(gfx::GraphicsDevice* device) {
+  gActiveDevice = device;
+}
+
+}  // namespace floeplay

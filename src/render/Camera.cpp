@@ -1,0 +1,49 @@
+#include "render/Camera.h"
+
+#include <numbers>
+
+namespace floeplay {
+
+namespace {
+Camera gCamera;
+}
+
+Camera& camera() {
+  return gCamera;
+}
+
+void Camera::follow(const Vec3& bearPosition) {
+  position.set(bearPosition.x, kCameraHeight, bearPosition.z - kCameraBehind);
+  turnToward(forward, lookAtPoint);
+}
+
+Matrix4 Camera::viewMatrix() const {
+  const Vec3 at = position.plus(forward);
+  const float eye[3] = {position.x, position.y, position.z};
+  const float atv[3] = {at.x, at.y, at.z};
+  const float upv[3] = {up.x, up.y, up.z};
+  return matrixLookAtLH(eye, atv, upv);
+}
+
+void Camera::beginFrame(gfx::GraphicsDevice& device) const {
+  device.clear(gfx::kClearTarget | gfx::kClearZBuffer, kSkyClearColor, 1.0f, 0);
+  device.beginScene();
+  device.setTransform(gfx::Transform::View, viewMatrix());
+  device.setRenderState(gfx::RenderState::ZEnable, 1);
+}
+
+void Camera::endFrame(gfx::GraphicsDevice& device) const {
+  device.endScene();
+}
+
+void Camera::setProjection(gfx::GraphicsDevice& device) const {
+  const float aspect = float(device.backBufferWidth()) / float(device.backBufferHeight());
+  device.setTransform(gfx::Transform::Projection,
+                      matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, kProjectionNear, kProjectionFar));
+}
+
+void resetWorldTransform(gfx::GraphicsDevice& device) {
+  device.setTransform(gfx::Transform::World, Matrix4::identity());
+}
+
+}  // namespace floeplay

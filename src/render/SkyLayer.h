@@ -1,0 +1,39 @@
+// A flat, tiled, scrolling cloud layer that follows the camera: a 3 x 3 grid of 6000-unit cells, most opaque in
+// the middle and fading to nothing at the rim, sloping down away from the viewer.
+#pragma once
+
+#include <memory>
+
+#include "platform/gfx/GraphicsDevice.h"
+#include "render/MotionFrame.h"
+
+namespace floeplay {
+
+constexpr int kSkyCells = 9;
+constexpr int kSkyVertices = kSkyCells * 6;  // two triangles a cell
+
+class SkyLayer {
+ public:
+  // speedU, speedV: texture offset change per second; tiling: texture repeats across the layer. The scene passes a
+  // fourth number that the layer does not use.
+  void setup(float speedU, float speedV, float tiling, float unused = 0);
+  // Rebuilds the geometry around the camera, then advances the offsets.
+  void update(const MotionFrame& camera, float dt);
+  void draw(gfx::GraphicsDevice& device);
+  // Re-creates the vertex buffer and reloads "clouds.tga".
+  void restore(gfx::GraphicsDevice& device);
+  void release();
+
+  float scrollU = 0, scrollV = 0;
+  float speedU = 0, speedV = 0;
+  float tiling = 1;
+
+  const gfx::WorldVertex* vertices() const { return vertices_; }
+
+ private:
+  gfx::WorldVertex vertices_[kSkyVertices] = {};
+  std::unique_ptr<gfx::VertexBuffer> buffer_;
+  std::unique_ptr<gfx::Texture> texture_;
+};
+
+}  // namespace floeplay

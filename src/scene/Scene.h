@@ -1,0 +1,102 @@
+// The one scene: the bear and his floe, the tree and its decorations, the props, the birds, the drifting ice, the
+// snow, the sparklers and feathers, the clouds and the sea; its assembly, its two drawing passes, its restore and
+// teardown, and the director that runs it every frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "objects/SceneObject.h"
+#include "render/SkyLayer.h"
+#include "render/WaterSurface.h"
+
+namespace floeplay {
+
+class Bear;
+class Albatross;
+class FeatherEffect;
+class Sparkler;
+
+// Shared by the bear, his actions and the director.
+struct ActionSchedule {
+  int introStep = 0;            // opening actions the random scheduler has started (0..3)
+  uint8_t trackActionDone = 0;  // the current track's action has started
+  int playlistStep = 0;         // the director's place in the music running order
+  int effectLatch = 0;          // makes a sound or effect fire once per performance
+};
+
+// Indices of the floe group.
+enum FloeGroupEntry {
+  kFloe = 0,
+  kTreeSnow = 1,
+  kTree1 = 2,
+  kTree2 = 3,
+  kTree3 = 4,
+  kTreeGreen = 5,
+  kToys = 6,
+  kLightsRed = 7,
+  kLightsYellow = 8,
+  kGumBall = 9,
+  kFloeGroupSize = 10,
+};
+enum PropEntry { kChampagne = 0, kRocket = 1, kAlbatross = 2 };
+enum EffectEntry { kSparklerRight = 0, kSparklerLeft = 1, kFeathers = 2 };
+
+using ObjectList = std::vector<std::unique_ptr<SceneObject>>;
+
+class Scene {
+ public:
+  void assemble();
+  void drawMeshPass(gfx::GraphicsDevice& device);
+  void drawSpritePass(gfx::GraphicsDevice& device);
+  void restore();
+  void destroyAll();
+  void update(float dt);
+  // Three explosion flashes at a world position.
+  void explode(Vec3 position);
+
+  // Appends an object to a list (traced as a list change) and returns it.
+  template <class T>
+  T& append(ObjectList& list, const char* listName, const char* className) {
+    list.push_back(std::make_unique<T>());
+    noteAdded(listName, className);
+    return static_cast<T&>(*list.back());
+  }
+
+  // Deletes the dead objects of a list (traced), keeping the order of the others.
+  void purge(ObjectList& list, const char* listName);
+
+  Bear* bear() const;
+  Albatross* albatross() const;
+  FeatherEffect* feathers() const;
+  Sparkler* sparkler(int i) const;
+  PlainObject* floeObject(int i) const;
+  PlainObject* prop(int i) const;
+
+  ObjectList gulls;
+  ObjectList iceFloes;
+  ObjectList snow;
+  ObjectList planes;
+  ObjectList floeGroup;
+  ObjectList bears;
+  ObjectList props;
+  ObjectList transientEffects;
+  ObjectList effects;
+  SkyLayer cloudLayers[2];
+  WaterSurface water;
+  uint8_t lightsOn = 0;
+  float toyFadeTimer = 0;  // seconds
+  ActionSchedule schedule;
+  float frameTime = 0.03f;  // the smoothed frame time, seconds
+  bool assembled = false;
+  // Whether a key (a Windows virtual-key code) is held; the application installs the input's answer.
+  bool (*keyDown)(int virtualKey) = nullptr;
+
+ private:
+  void noteAdded(const char* listName, const char* className);
+};
+
+Scene& scene();
+
+}  // namespace floeplay

@@ -1,0 +1,465 @@
+// GlDevice against what the states imply, read back pixel by pixel.
+#include "platform/gfx/GlDevice.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+
+#include "platform/window/Window.h"
+
+namespace floeplay::gfx {
+namespace {
+
+constexpr int kSize = 64;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    ASSERT_TRUE(win::initVideo(&error)) << error;
+    win::WindowOptions o;
+    o.kind = win::WindowKind::Hidden;
+    o.width = kSize;
+    o.height = kSize;
+    o.swapInterval = 0;
+    window_ = win::Window::create(o, &error).release();
+    ASSERT_NE(window_, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+    win::quitVideo();
+  }
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr);
+    std::string error;
+    dev_ = GlDevice::create(*window_, kSize, kSize, &error);
+    ASSERT_NE(dev_, nullptr) << error;
+    dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  }
+  Rgb pixel(int x, int y) {
+    EXPECT_TRUE(dev_->readPixels(&pixels_)) << "a GL error was raised";
+    const uint8_t* p = pixels_.data() + (size_t(y) * kSize + x) * 4;
+    return {p[0], p[1], p[2]};
+  }
+  void expectPixel(int x, int y, Rgb want, int tolerance = 2) {
+    Rgb got = pixel(x, y);
+    EXPECT_NEAR(got.r, want.r, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tolerance) << "at " << x << "," << y;
+  }
+  // A screen rectangle in strip order (left top, right top, left bottom, right bottom).
+  void screenQuad(float l, float t, float r, float b, float z, uint32_t color) {
+    ScreenVertex v[4] = {
+        {l, t, z, 1, color, 0, 0}, {r, t, z, 1, color, 1, 0}, {l, b, z, 1, color, 0, 1}, {r, b, z, 1, color, 1, 1}};
+    dev_->setVertexFormat(kFvfScreenQuad);
+    dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  }
+  std::unique_ptr<Texture> solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t px[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) px[i * 4] = r, px[i * 4 + 1] = g, px[i * 4 + 2] = b, px[i * 4 + 3] = a;
+    ImageLevel level{4, 4, px};
+    return dev_->createTexture(&level, 1);
+  }
+  void camera() {
+    float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+    dev_->setTransform(Transform::View, matrixLookAtLH(eye, at, up));
+    dev_->setTransform(Transform::Projection, matrixPerspectiveFovLH(1.5707964f, 1.0f, 1.0f, 1000.0f));
+  }
+
+  static win::Window* window_;
+  std::unique_ptr<GlDevice> dev_;
+  std::vector<uint8_t> pixels_;
+};
+win::Window* GlDeviceTest::window_ = nullptr;
+
+TEST_F(GlDeviceTest, ClearAndUntexturedScreenQuad) {
+  dev_->clear(kClearTarget, 0xFF0099FF, 1.0f, 0);
+  expectPixel(5, 5, {0, 153, 255}, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(16, 16, 48, 48, 0.5f, 0xFF804020);
+  expectPixel(32, 32, {128, 64, 32}, 0);
+  expectPixel(10, 32, {0, 153, 255}, 0);
+}
+
+TEST_F(GlDeviceTest, PixelCentresAreIntegers) {
+  // A rectangle from x 0 to 1 and y 0 to 1 is exactly the top-left pixel.
+  screenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFFFF);
+  expectPixel(0, 0, {255, 255, 255}, 0);
+  expectPixel(1, 0, {0, 0, 0}, 0);
+  expectPixel(0, 1, {0, 0, 0}, 0);
+  // Its y runs down the screen.
+  screenQuad(10, 50, 20, 60, 0.5f, 0xFFFF0000);
+  expectPixel(15, 55, {255, 0, 0}, 0);
+  expectPixel(15, 8, {0, 0, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, TextureStageOperations) {
+  auto tex = solidTexture(64, 100, 200, 255);
+  dev_->setTexture(0, tex.get());
+  struct Case {
+    uint32_t op;
+    Rgb want;
+  };
+  // Diffuse 128 grey: modulate halves, 2x keeps, 4x doubles (and clamps), select arg 1 is the texel, arg 2 the
+  // diffuse colour, disable the diffuse colour.
+  const Case cases[] = {{kOpModulate, {32, 50, 100}},     {kOpModulate2x, {64, 100, 200}},
+                        {kOpModulate4x, {128, 200, 255}}, {kOpSelectArg1, {64, 100, 200}},
+                        {kOpSelectArg2, {128, 128, 128}}, {kOpDisable, {128, 128, 128}}};
+  dev_->setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+  for (const Case& c : cases) {
+    dev_->setTextureStageState(0, StageState::ColorOp, c.op);
+    screenQuad(0, 0, kSize, kSize, 0.5f, 0xFF808080);
+    SCOPED_TRACE(c.op);
+    expectPixel(20, 20, c.want);
+  }
+}
+
+TEST(GlDevicePresent, LetterboxKeepsAspect) {
+  struct Case {
+    int bw, bh, dw, dh;
+    PresentRect want;
+  };
+  const Case cases[] = {
+      {800, 600, 800, 600, {0, 0, 800, 600}},        // same size
+      {800, 600, 1920, 1080, {240, 0, 1440, 1080}},  // 4:3 on 16:9: bars left and right
+      {1280, 720, 1024, 1024, {0, 224, 1024, 576}},  // 16:9 on a square: bars above and below
+      {640, 480, 2560, 1920, {0, 0, 2560, 1920}},    // HiDPI drawable twice the size each way
+      {640, 480, 0, 100, {0, 0, 0, 0}},              // minimised
+  };
+  for (const Case& c : cases) EXPECT_EQ(letterbox(c.bw, c.bh, c.dw, c.dh), c.want) << c.dw << "x" << c.dh;
+}
+
+TEST_F(GlDeviceTest, PresentLetterboxesAndAppliesGamma) {
+  dev_->clear(kClearTarget, 0xFFC86400, 1.0f, 0);  // (200, 100, 0)
+  dev_->setSoftwareGammaOnly(true);
+  GammaRamp ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t((i * 128) % 65536);
+  dev_->setGammaRamp(ramp);  // brightness 128: about half
+  EXPECT_FALSE(dev_->gammaOnDisplay());
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(dev_->readPresented(128, 64, &px));  // the square back buffer in a 2:1 drawable
+  auto at = [&](int x, int y) { return &px[(size_t(y) * 128 + x) * 4]; };
+  EXPECT_EQ(at(10, 32)[0], 0);  // bar
+  EXPECT_EQ(at(117, 32)[0], 0);
+  EXPECT_NEAR(at(64, 32)[0], 100, 1);
+  EXPECT_NEAR(at(64, 32)[1], 50, 1);
+  EXPECT_NEAR(at(64, 32)[2], 0, 1);
+  // The back buffer itself is untouched, and drawing carries on after the pass.
+  expectPixel(5, 5, {200, 100, 0}, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(0, 0, 8, 8, 0.5f, 0xFF00FF00);
+  expectPixel(4, 4, {0, 255, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
+  // Left column red, right column green; top row bright, bottom row dark.
+  uint8_t px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 128, 0, 0, 255, 0, 128, 0, 255};
+  ImageLevel level{2, 2, px};
+  auto tex = dev_->createTexture(&level, 1);
+  dev_->setTexture(0, tex.get());
+  dev_->setTextureStageState(0, StageState::ColorOp, kOpSelectArg1);
+  // v = 0 is the image's first row, drawn at the quad's top.
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFFFFFFFF);
+  expectPixel(8, 8, {255, 0, 0}, 0);
+  expectPixel(56, 8, {0, 255, 0}, 0);
+  expectPixel(8, 56, {128, 0, 0}, 0);
+
+  // u runs 0..2 across the screen; at u = 1.25 wrap is back on the left texel, mirror and clamp on the right.
+  struct Case {
+    uint32_t address;
+    Rgb want;
+  };
+  const Case cases[] = {{kAddressWrap, {255, 0, 0}}, {kAddressMirror, {0, 255, 0}}, {kAddressClamp, {0, 255, 0}}};
+  for (const Case& c : cases) {
+    dev_->setTextureStageState(0, StageState::AddressU, c.address);
+    ScreenVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                         {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
+                         {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                         {64, 64, 0.5f, 1, 0xFFFFFFFF, 2, 1}};
+    dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+    SCOPED_TRACE(c.address);
+    expectPixel(40, 8, c.want, 0);
+  }
+
+  // A 16 x 16 white image whose smaller levels are black: minified four times, a mip filter reads level 2.
+  std::vector<uint8_t> white(16 * 16 * 4, 255), black(8 * 8 * 4, 0);
+  for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+  ImageLevel chain[5] = {
+      {16, 16, white.data()}, {8, 8, black.data()}, {4, 4, black.data()}, {2, 2, black.data()}, {1, 1, black.data()}};
+  auto mipped = dev_->createTexture(chain, 5);
+  ASSERT_EQ(mipped->levels(), 5);
+  ImageLevel broken[3] = {{16, 16, white.data()}, {8, 8, black.data()}, {8, 8, black.data()}};
+  EXPECT_EQ(dev_->createTexture(broken, 3)->levels(), 2);  // the chain stops at the level that does not halve
+  ImageLevel empty{0, 4, white.data()};
+  EXPECT_EQ(dev_->createTexture(&empty, 1), nullptr);
+  dev_->setTexture(0, mipped.get());
+  dev_->setTextureStageState(0, StageState::AddressU, kAddressWrap);
+  for (uint32_t mip : {kFilterNone, kFilterPoint}) {
+    dev_->setTextureStageState(0, StageState::MipFilter, mip);
+    screenQuad(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+    SCOPED_TRACE(mip);
+    int want = mip == kFilterNone ? 255 : 0;
+    expectPixel(1, 1, {want, want, want}, 0);
+  }
+}
+
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertex) {
+  ScreenVertex v[3] = {
+      {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0}};
+  dev_->setVertexFormat(kFvfScreenQuad);
+  dev_->setRenderState(RenderState::ShadeMode, kShadeFlat);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  expectPixel(20, 20, {255, 0, 0}, 0);
+  dev_->setRenderState(RenderState::ShadeMode, kShadeGouraud);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  Rgb g = pixel(20, 20);
+  EXPECT_GT(g.b, 50);
+  EXPECT_GT(g.r, 50);
+}
+
+TEST_F(GlDeviceTest, BlendingAndAlphaOperations) {
+  dev_->clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+  dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+  dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  // No texture bound: the texture argument is white, so alpha comes from the vertex.
+  dev_->setTextureStageState(0, StageState::AlphaOp, kOpModulate);
+  dev_->setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+  screenQuad(0, 0, 32, 64, 0.5f, 0x80FFFFFF);
+  expectPixel(10, 10, {255, 128, 128});
+  expectPixel(50, 10, {255, 0, 0}, 0);
+
+  // Texture alpha 64 times vertex alpha 255, modulated.
+  auto tex = solidTexture(255, 255, 255, 64);
+  dev_->setTexture(0, tex.get());
+  screenQuad(32, 0, 64, 32, 0.5f, 0xFF0000FF);
+  expectPixel(50, 10, {191, 0, 64});
+
+  // Alpha test rejects what fails: texel alpha 64 against reference 100, greater-than.
+  dev_->setRenderState(RenderState::AlphaTestEnable, 1);
+  dev_->setRenderState(RenderState::AlphaRef, 100);
+  dev_->setRenderState(RenderState::AlphaFunc, kCmpGreater);
+  screenQuad(32, 32, 64, 64, 0.5f, 0xFF00FF00);
+  expectPixel(50, 50, {255, 0, 0}, 0);
+  dev_->setRenderState(RenderState::AlphaRef, 10);
+  screenQuad(32, 32, 64, 64, 0.5f, 0xFF00FF00);
+  expectPixel(50, 50, {191, 64, 0});
+}
+
+TEST_F(GlDeviceTest, DepthTestAndWrite) {
+  screenQuad(0, 0, 64, 64, 0.3f, 0xFFFF0000);
+  screenQuad(0, 0, 64, 64, 0.6f, 0xFF0000FF);  // behind: fails the less-equal test
+  expectPixel(10, 10, {255, 0, 0}, 0);
+  dev_->setRenderState(RenderState::ZEnable, 0);
+  screenQuad(0, 0, 32, 64, 0.6f, 0xFF0000FF);  // no test
+  expectPixel(10, 10, {0, 0, 255}, 0);
+  dev_->setRenderState(RenderState::ZEnable, 1);
+  dev_->setRenderState(RenderState::ZWriteEnable, 0);
+  screenQuad(32, 0, 64, 64, 0.1f, 0xFF00FF00);  // passes but leaves depth 0.3
+  screenQuad(32, 0, 64, 64, 0.2f, 0xFFFFFFFF);
+  expectPixel(50, 10, {255, 255, 255}, 0);
+  // Pre-transformed text is drawn at z = -2 with depth off and must not be clipped.
+  dev_->setRenderState(RenderState::ZEnable, 0);
+  screenQuad(0, 0, 8, 8, -2.0f, 0xFF00FF00);
+  expectPixel(4, 4, {0, 255, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, CullingFollowsScreenWinding) {
+  // Strip order left-top, right-top, left-bottom is clockwise on a y-down screen: kept by default.
+  screenQuad(0, 0, 32, 32, 0.5f, 0xFFFFFFFF);
+  expectPixel(16, 16, {255, 255, 255}, 0);
+  // Right-top, left-top, right-bottom is counter-clockwise: culled by default, kept with culling off.
+  ScreenVertex v[4] = {{64, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                       {32, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                       {64, 32, 0.5f, 1, 0xFFFF0000, 0, 0},
+                       {32, 32, 0.5f, 1, 0xFFFF0000, 0, 0}};
+  dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  expectPixel(48, 16, {0, 0, 0}, 0);
+  dev_->setRenderState(RenderState::CullMode, kCullClockwise);
+  screenQuad(0, 32, 32, 64, 0.5f, 0xFFFFFFFF);
+  expectPixel(16, 48, {0, 0, 0}, 0);
+  dev_->setRenderState(RenderState::CullMode, kCullNone);
+  dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  expectPixel(48, 16, {255, 0, 0}, 0);
+}
+
+// A world quad facing the camera at distance z, covering the view.
+void worldQuad(GraphicsDevice& d, float z, uint32_t color) {
+  WorldVertex v[4] = {
+      {-z, z, z, color, 0, 0}, {z, z, z, color, 1, 0}, {-z, -z, z, color, 0, 1}, {z, -z, z, color, 1, 1}};
+  d.setVertexFormat(kFvfWorldQuad);
+  d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+}
+
+TEST_F(GlDeviceTest, LinearVertexFog) {
+  camera();
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setRenderState(RenderState::FogEnable, 1);
+  dev_->setRenderState(RenderState::FogColor, 0xFF0000FF);
+  dev_->setRenderState(RenderState::FogVertexMode, kFogLinear);
+  dev_->setRenderStateF(RenderState::FogStart, 100.0f);
+  dev_->setRenderStateF(RenderState::FogEnd, 300.0f);
+  struct Case {
+    float z;
+    Rgb want;
+  };
+  const Case cases[] = {{50, {255, 255, 0}}, {150, {191, 191, 64}}, {250, {64, 64, 191}}, {400, {0, 0, 255}}};
+  for (const Case& c : cases) {
+    dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    worldQuad(*dev_, c.z, 0xFFFFFF00);
+    SCOPED_TRACE(c.z);
+    expectPixel(32, 32, c.want, 3);
+  }
+}
+
+TEST_F(GlDeviceTest, LightingWithMaterialAndVertexColour) {
+  camera();
+  Light sun;
+  sun.type = kLightDirectional;
+  sun.diffuse = {1, 1, 1, 1};
+  sun.direction = {0, 0, 1};  // shining away from the camera, onto the quad's front
+  dev_->setLight(0, sun);
+  dev_->lightEnable(0, true);
+  Material m;
+  m.diffuse = {1, 0.5f, 0, 1};
+  m.ambient = {1, 1, 1, 1};
+  dev_->setMaterial(m);
+  dev_->setRenderState(RenderState::Ambient, 0xFF202020);
+  MeshVertex v[3] = {
+      {-100, 100, 100, 0, 0, -1, 0, 0}, {100, 100, 100, 0, 0, -1, 0, 0}, {-100, -100, 100, 0, 0, -1, 0, 0}};
+  dev_->setVertexFormat(kFvfMesh);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  // The mesh format has no vertex colour, so the material is the source: diffuse + ambient 32.
+  expectPixel(20, 20, {255, 160, 32});
+
+  // With vertex colours as the diffuse and ambient source, the world quad's colour is lit; it has no normal,
+  // so only the ambient term remains.
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  dev_->setRenderState(RenderState::AmbientMaterialSource, kSourceColor1);
+  dev_->setRenderState(RenderState::Ambient, 0xFF808080);
+  worldQuad(*dev_, 100, 0xFFFF8000);
+  expectPixel(32, 32, {128, 64, 0});
+}
+
+TEST_F(GlDeviceTest, PointAndSpotLights) {
+  camera();
+  Material m;
+  m.diffuse = {1, 1, 1, 1};
+  dev_->setMaterial(m);
+  Light lamp;
+  lamp.type = kLightPoint;
+  lamp.diffuse = {1, 1, 1, 1};
+  lamp.position = {0, 0, 50};
+  lamp.range = 100;
+  lamp.attenuation0 = 1;
+  lamp.attenuation1 = 0.01f;  // 50 away: 1 / 1.5
+  dev_->setLight(0, lamp);
+  dev_->lightEnable(0, true);
+  MeshVertex v[3] = {
+      {-100, 100, 100, 0, 0, -1, 0, 0}, {100, 100, 100, 0, 0, -1, 0, 0}, {-100, -100, 100, 0, 0, -1, 0, 0}};
+  dev_->setVertexFormat(kFvfMesh);
+  dev_->setRenderState(RenderState::ShadeMode, kShadeFlat);  // the first vertex, straight in front
+  MeshVertex centre[3] = {
+      {0, 0, 100, 0, 0, -1, 0, 0}, {-100, 100, 100, 0, 0, -1, 0, 0}, {100, 100, 100, 0, 0, -1, 0, 0}};
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, centre, sizeof centre[0]);
+  expectPixel(32, 20, {170, 170, 170});
+
+  // Beyond the range nothing arrives.
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  lamp.range = 40;
+  dev_->setLight(0, lamp);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, centre, sizeof centre[0]);
+  expectPixel(32, 20, {0, 0, 0}, 0);
+
+  // A spot light pointing at the vertex lights it fully; pointed away, its cone misses.
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  Light spot = lamp;
+  spot.type = kLightSpot;
+  spot.range = 1000;
+  spot.attenuation1 = 0;
+  spot.direction = {0, 0, 1};
+  spot.theta = 0.2f;
+  spot.phi = 0.4f;
+  spot.falloff = 1;
+  dev_->setLight(0, spot);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, centre, sizeof centre[0]);
+  expectPixel(32, 20, {255, 255, 255});
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  spot.direction = {1, 0, 1};
+  dev_->setLight(0, spot);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, centre, sizeof centre[0]);
+  expectPixel(32, 20, {0, 0, 0}, 0);
+  (void)v;
+}
+
+TEST_F(GlDeviceTest, VertexBufferIndexedAndFanDraws) {
+  dev_->setRenderState(RenderState::Lighting, 0);
+  auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+  auto* v = static_cast<ScreenVertex*>(vb->lock());
+  v[0] = {0, 0, 0.5f, 1, 0xFF00FF00, 0, 0};
+  v[1] = {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0};
+  v[2] = {32, 32, 0.5f, 1, 0xFF00FF00, 0, 0};
+  v[3] = {0, 32, 0.5f, 1, 0xFF00FF00, 0, 0};
+  vb->unlock();
+  dev_->setVertexFormat(kFvfScreenQuad);
+  dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+  dev_->drawPrimitive(Primitive::TriangleFan, 0, 2);
+  expectPixel(16, 16, {0, 255, 0}, 0);
+  dev_->drawPrimitive(Primitive::TriangleFan, 1, 2);  // past the end: not drawn, no crash
+
+  auto ib = dev_->createIndexBuffer(3);
+  uint16_t* ix = ib->lock();
+  ix[0] = 0, ix[1] = 1, ix[2] = 3;
+  ib->unlock();
+  v = static_cast<ScreenVertex*>(vb->lock());
+  for (int i = 0; i < 4; ++i) v[i].x += 32, v[i].color = 0xFFFF0000;
+  vb->unlock();
+  dev_->setIndices(ib.get());
+  dev_->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 1);
+  expectPixel(36, 4, {255, 0, 0}, 0);
+  expectPixel(60, 28, {0, 0, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, ReplacedVertexBufferIsDrawnFrom) {
+  // A new buffer may get the GL name of the one just deleted; it must still be bound for drawing.
+  dev_->setVertexFormat(kFvfScreenQuad);
+  for (uint32_t color : {0xFFFF0000u, 0xFF00FF00u}) {
+    auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {0, 0, 0.5f, 1, color, 0, 0};
+    v[1] = {64, 0, 0.5f, 1, color, 0, 0};
+    v[2] = {0, 64, 0.5f, 1, color, 0, 0};
+    v[3] = {64, 64, 0.5f, 1, color, 0, 0};
+    vb->unlock();
+    dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+    dev_->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+    expectPixel(32, 32, {int(color >> 16) & 255, int(color >> 8) & 255, 0}, 0);
+    dev_->setStreamSource(nullptr, 0);
+  }
+}
+
+TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setStatus(DeviceStatus::Lost);
+  EXPECT_EQ(dev_->reset(32, 16), kDeviceLost);
+  dev_->setStatus(DeviceStatus::NotReset);
+  ASSERT_EQ(dev_->reset(32, 16), kOk);
+  EXPECT_EQ(dev_->testCooperativeLevel(), DeviceStatus::Ok);
+  EXPECT_EQ(dev_->backBufferWidth(), 32);
+  dev_->clear(kClearTarget, 0xFF112233, 1.0f, 0);
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(dev_->readPixels(&px));
+  ASSERT_EQ(px.size(), 32u * 16 * 4);
+  EXPECT_EQ(px[4 * (32 * 15 + 31)], 0x11);
+  dev_->present();
+}
+
+}  // namespace
+}  // namespace floeplay::gfx

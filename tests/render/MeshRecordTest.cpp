@@ -1,0 +1,130 @@
+#include "render/MeshRecord.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/RecordingDevice.h"
+#include "render/MediaFixture.h"
+
+namespace floeplay {
+namespace {
+
+using gfx::RenderState;
+using gfx::StageState;
+
+// Two triangles of two materials that name the same image, and a third material of its own.
+constexpr const char* kTwoMaterials = R"(xof 0303txt 0032
+Mesh quad {
+  4;
+  0.0; 0.0; 1.0;, 1.0; 0.0; 1.0;, 1.0; 1.0; 1.0;, 0.0; 1.0; 1.0;;
+  3;
+  3; 0, 2, 1;, 3; 0, 3, 2;, 3; 0, 3, 1;;
+  MeshTextureCoords { 4; 0.0; 0.0;, 1.0; 0.0;, 1.0; 1.0;, 0.0; 1.0;; }
+  MeshMaterialList {
+    3; 3; 0, 1, 2;;
+    Material { 1.0; 0.0; 0.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; TextureFilename { "ice.tga"; } }
+    Material { 0.0; 1.0; 0.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; TextureFilename { "ice.tga"; } }
+    Material { 0.0; 0.0; 1.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; TextureFilename { "snow.tga"; } }
+  }
+}
+)";
+
+class MeshRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    media.writeText("xfiles/quad.x", kTwoMaterials);
+    media.writeTga("xfiles/ice.tga", 2, 2, 200, 220, 255, 255);
+    media.writeTga("xfiles/snow.tga", 2, 2, 255, 255, 255, 255);
+    meshStore().rebuild(&device);
+    rememberBoundTexture("");
+  }
+  void TearDown() override { meshStore().release(); }
+  testing::MediaFixture media;
+  gfx::RecordingDevice device;
+};
+
+TEST_F(MeshRecordTest, InstancesShareOneLoad) {
+  MeshRecord records[10];
+  for (MeshRecord& r : records) r.attach("quad.x");
+  EXPECT_EQ(meshStore().count(), 1);
+  for (MeshRecord& r : records) EXPECT_EQ(r.mesh(), records[0].mesh());
+  EXPECT_EQ(device.callsOf(gfx::CallKind::CreateTexture).size(), 3u);
+  // Letter case makes another entry (and here a failed load, since no such file exists on a case-sensitive disk).
+  EXPECT_EXIT(MeshRecord().attach("QUAD.X"), ::testing::ExitedWithCode(1), "Error read X file   QUAD.X");
+}
+
+TEST_F(MeshRecordTest, LoadTurnsTheGeometryAboutY) {
+  MeshRecord r;
+  r.attach("quad.x");
+  // A point at (1, 0, 1) ends near (-1, 0, -1) after 3.14 radians.
+  bool found = false;
+  for (const gfx::MeshVertex& v : r.mesh()->vertices) {
+    if (std::abs(v.x + 1) < 0.01f && std::abs(v.z + 1) < 0.01f && std::abs(v.y) < 0.01f) found = true;
+    EXPECT_LT(v.z, 0);
+  }
+  EXPECT_TRUE(found);
+  EXPECT_FLOAT_EQ(r.mesh()->materials[0].ambient.r, 1.0f);  // ambient copied from diffuse
+}
+
+TEST_F(MeshRecordTest, DrawsEachSubsetWithTheGreyMaterialAndSkipsRepeatedBinds) {
+  MeshRecord r;
+  r.attach("quad.x");
+  r.frame.position.set(10, 20, 30);
+  r.draw(device);
+  ASSERT_EQ(device.draws().size(), 3u);
+  EXPECT_EQ(device.callsOf(gfx::CallKind::SetTexture).size(), 2u);  // ice once for two subsets, then snow
+  for (const gfx::DrawRecord& d : device.draws()) {
+    EXPECT_EQ(d.primitiveCount, 1u);
+    EXPECT_FLOAT_EQ(d.state.material.diffuse.r, 0.5f);
+    EXPECT_FLOAT_EQ(d.state.material.diffuse.a, 1.0f);
+    EXPECT_EQ(d.renderState(RenderState::AlphaBlendEnable), 0u);
+    EXPECT_EQ(d.renderState(RenderState::Lighting), 1u);
+    EXPECT_EQ(d.renderState(RenderState::DitherEnable), 1u);
+    EXPECT_EQ(d.stageState(0, StageState::AlphaOp), gfx::kOpDisable);
+    EXPECT_EQ(d.stageState(0, StageState::AddressU), gfx::kAddressMirror);
+    EXPECT_FLOAT_EQ(d.state.world.m[3][0], 10);
+    EXPECT_FLOAT_EQ(d.state.world.m[3][2], 30);
+  }
+  EXPECT_STREQ(lastBoundTextureName(), "snow.tga");
+  EXPECT_EQ(device.state().world, Matrix4::identity());
+  EXPECT_FLOAT_EQ(device.state().material.diffuse.r, 1.0f);
+  EXPECT_EQ(device.renderState(RenderState::DitherEnable), 0u);
+}
+
+TEST_F(MeshRecordTest, TranslucentInstanceBlends) {
+  MeshRecord r;
+  r.attach("quad.x");
+  r.opacity = 0.5f;
+  r.draw(device);
+  EXPECT_EQ(device.draws()[0].renderState(RenderState::AlphaBlendEnable), 1u);
+  EXPECT_FLOAT_EQ(device.draws()[0].state.material.diffuse.a, 0.5f);
+  r.visible = 0;
+  device.clearRecord();
+  r.draw(device);
+  EXPECT_TRUE(device.calls().empty());
+}
+
+TEST_F(MeshRecordTest, WorldMatrixMapsLocalZOntoForward) {
+  MotionFrame f;
+  f.turnToward(f.forward, Vec3{100, 0, 0});
+  const Matrix4 w = worldMatrix(f, Vec3{2, 2, 2});
+  // Local +z (0, 0, 1) scaled by 2 lands on 2 x forward = (2, 0, 0).
+  EXPECT_NEAR(w.m[2][0], 2, 1e-4);
+  EXPECT_NEAR(w.m[2][2], 0, 1e-4);
+}
+
+TEST_F(MeshRecordTest, RebuildForgetsEveryEntry) {
+  MeshRecord r;
+  r.attach("quad.x");
+  meshStore().rebuild(&device);
+  EXPECT_EQ(meshStore().count(), 0);
+  r.attach("quad.x");
+  EXPECT_EQ(meshStore().count(), 1);
+}
+
+TEST_F(MeshRecordTest, BrokenFileEndsTheProgram) {
+  media.writeText("xfiles/broken.x", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;1;");
+  EXPECT_EXIT(MeshRecord().attach("broken.x"), ::testing::ExitedWithCode(1), "Error read X file   broken.x");
+}
+
+}  // namespace
+}  // namespace floeplay

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gfx/RecordingDevice.h"
+#include "render/MediaFixture.h"
+#include "render/ScreenQuad.h"
+#include "render/ScreenScale.h"
+#include "render/SkyLayer.h"
+
+namespace floeplay {
+namespace {
+
+using gfx::RenderState;
+using gfx::StageState;
+
+TEST(SkyLayerTest, FadesFromTheMiddleToTheRimAndSlopesAway) {
+  SkyLayer sky;
+  sky.setup(0.03f, 0.02f, 6, 300);
+  MotionFrame cam;
+  cam.position.set(100, -140, 200);
+  sky.update(cam, 0);
+  for (int i = 0; i < kSkyVertices; ++i) {
+    const gfx::WorldVertex& v = sky.vertices()[i];
+    const float gx = v.x - 100, gz = v.z - 200;
+    const uint32_t channel = v.color & 0xFF;
+    EXPECT_EQ(v.color >> 24, channel);
+    if (std::fabs(gx) == 9000 || std::fabs(gz) == 9000) {
+      EXPECT_EQ(channel, 0u) << gx << "," << gz;
+    } else if (std::fabs(gx) == 3000 && std::fabs(gz) == 3000) {
+      EXPECT_EQ(channel, 204u);  // e = 0.33 < 0.35 becomes 0.2
+    }
+    EXPECT_FLOAT_EQ(v.y, -140 + 500 - v.z * 0.125f);
+  }
+  // First cell: c = 0, r = 0, first triangle (x0, z0), (x1, z0), (x0, z1).
+  EXPECT_FLOAT_EQ(sky.vertices()[0].x, -8900);
+  EXPECT_FLOAT_EQ(sky.vertices()[1].x, -2900);
+  EXPECT_FLOAT_EQ(sky.vertices()[2].z, -2800);
+  // Second cell is the next row (r) of the first column.
+  EXPECT_FLOAT_EQ(sky.vertices()[6].z, -2800);
+}
+
+TEST(SkyLayerTest, OffsetsAdvanceAfterTheRebuildAndWrap) {
+  SkyLayer sky;
+  sky.setup(-1, 3, 4);
+  MotionFrame cam;
+  sky.update(cam, 0.5f);
+  EXPECT_FLOAT_EQ(sky.scrollU, 1.5f);
+  EXPECT_FLOAT_EQ(sky.scrollV, 1.5f);
+  const float uBefore = sky.vertices()[0].u;
+  sky.update(cam, 0.5f);
+  EXPECT_FLOAT_EQ(sky.vertices()[0].u - uBefore, 1.5f);  // the rebuild used the offset of the previous update
+}
+
+TEST(SkyLayerTest, DrawsEighteenTrianglesWithModulate2xAndRestoresModulate) {
+  gfx::RecordingDevice device;
+  testing::MediaFixture media;
+  SkyLayer sky;
+  sky.setup(0, 0, 1);
+  sky.restore(device);
+  MotionFrame cam;
+  sky.update(cam, 0);
+  sky.draw(device);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws()[0];
+  EXPECT_EQ(d.type, gfx::Primitive::TriangleList);
+  EXPECT_EQ(d.primitiveCount, 18u);
+  EXPECT_EQ(d.vertexCount(), 54u);
+  EXPECT_EQ(d.stageState(0, StageState::ColorOp), gfx::kOpModulate2x);
+  EXPECT_EQ(d.renderState(RenderState::ZEnable), 0u);
+  EXPECT_EQ(d.renderState(RenderState::AlphaBlendEnable), 1u);
+  EXPECT_EQ(device.stageState(0, StageState::ColorOp), gfx::kOpModulate);
+  EXPECT_EQ(device.stageState(0, StageState::AlphaOp), gfx::kOpModulate);
+  EXPECT_EQ(device.renderState(RenderState::ZEnable), 0u);  // left off for the caller to restore
+}
+
+TEST(ScreenQuadTest, CoversTheWholeFourByThreeScreen) {
+  gfx::RecordingDevice device(1024, 768);
+  setScreenScaleFromWidth(1024);
+  EXPECT_FLOAT_EQ(screenScale().x, 1.024f);
+  EXPECT_FLOAT_EQ(screenScale().y, 1.024f);
+  testing::MediaFixture media;
+  overlayTextures().releaseAll();
+  ScreenQuad q;
+  Color4 white;
+  white.set(255, 255, 255, 255);
+  q.setup(500, 375, 500, 375, 0.9f, "intro.jpg", white, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, 1,
+          TextureFormat::R8G8B8, device);
+  q.draw(device);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws()[0];
+  const auto tl = d.vertex<gfx::ScreenVertex>(0), br = d.vertex<gfx::ScreenVertex>(3);
+  EXPECT_FLOAT_EQ(tl.x, 0);
+  EXPECT_FLOAT_EQ(tl.y, 0);
+  EXPECT_FLOAT_EQ(br.x, 1024);
+  EXPECT_FLOAT_EQ(br.y, 768);
+  EXPECT_FLOAT_EQ(tl.u, 0.001f);
+  EXPECT_FLOAT_EQ(br.v, 0.999f);
+  EXPECT_FLOAT_EQ(tl.z, 0.9f);
+  EXPECT_EQ(d.state.fvf, gfx::kFvfScreenQuad);
+  EXPECT_EQ(d.renderState(RenderState::AlphaBlendEnable), 1u);
+  EXPECT_EQ(device.renderState(RenderState::AlphaBlendEnable), 0u);
+  EXPECT_EQ(device.renderState(RenderState::ZEnable), 1u);
+  overlayTextures().releaseAll();
+}
+
+}  // namespace
+}  // namespace floeplay

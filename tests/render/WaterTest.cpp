@@ -1,0 +1,90 @@
+#include "render/WaterSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "platform/gfx/RecordingDevice.h"
+#include "render/MediaFixture.h"
+#include "render/TrigTable.h"
+
+namespace floeplay {
+namespace {
+
+class WaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trigTable().build();
+    water.setup("water1_", "tga", 20, 5, 20, 20, 60, device);
+  }
+  testing::MediaFixture media;
+  gfx::RecordingDevice device;
+  WaterSurface water;
+};
+
+TEST_F(WaterTest, HeightsMoveAroundTheSeaLevel) {
+  EXPECT_FLOAT_EQ(water.height(0, 0), -200);
+  float lo = 0, hi = -1000;
+  for (int i = 0; i < 500; ++i) {
+    const float h = water.height(i * 7.3f, i * 3.1f);
+    lo = std::min(lo, h);
+    hi = std::max(hi, h);
+  }
+  EXPECT_GE(lo, -210);
+  EXPECT_LE(hi, -190);
+  EXPECT_EQ(water.frameNames().front(), "water1_0.tga");
+  EXPECT_EQ(water.frameNames().back(), "water1_19.tga");
+}
+
+TEST_F(WaterTest, ImagesAdvanceAtMostOnePerUpdateAndPhaseWraps) {
+  water.update(0.1f);
+  EXPECT_EQ(water.currentFrame, 1);
+  for (int i = 0; i < 19; ++i) water.update(0.1f);
+  EXPECT_EQ(water.currentFrame, 0);
+  water.phase.x = 125.6f;
+  water.update(0.01f);
+  EXPECT_LT(water.phase.x, 1.0f);  // past 20 x 2 pi it starts again near 0
+}
+
+TEST_F(WaterTest, SurfaceIsTwoHundredSeventySixCellsAroundTheCamera) {
+  MotionFrame cam;
+  cam.position.set(1000, -140, 2000);
+  water.drawSurface(cam, device);
+  EXPECT_EQ(water.cellCount(), 276);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws()[0];
+  EXPECT_EQ(d.primitiveCount, 552u);
+  EXPECT_EQ(d.stageState(0, gfx::StageState::AlphaOp), gfx::kOpSelectArg1);
+  // The fine patch (the last 200 cells) spans world x 0..2000 and z 2000..3000.
+  float minX = FLT_MAX, maxX = -FLT_MAX, minZ = FLT_MAX, maxZ = -FLT_MAX;
+  for (uint32_t i = 76 * 6; i < 276 * 6; ++i) {
+    const auto v = d.vertex<gfx::WorldVertex>(i);
+    minX = std::min(minX, v.x);
+    maxX = std::max(maxX, v.x);
+    minZ = std::min(minZ, v.z);
+    maxZ = std::max(maxZ, v.z);
+    EXPECT_FLOAT_EQ(v.y, water.height(v.x, v.z));
+    EXPECT_FLOAT_EQ(v.u, v.x / 10000.0f * 60);
+  }
+  EXPECT_FLOAT_EQ(minX, 0);
+  EXPECT_FLOAT_EQ(maxX, 2000);
+  EXPECT_FLOAT_EQ(minZ, 2000);
+  EXPECT_FLOAT_EQ(maxZ, 3000);
+}
+
+TEST_F(WaterTest, FarPlaneIsAnOpaqueBackdrop) {
+  MotionFrame cam;
+  cam.position.set(10, -140, 20);
+  water.drawFarPlane(cam, device);
+  const gfx::DrawRecord& d = device.draws().at(0);
+  EXPECT_EQ(d.renderState(gfx::RenderState::AlphaBlendEnable), 0u);
+  EXPECT_EQ(d.renderState(gfx::RenderState::ZEnable), 0u);
+  const auto v1 = d.vertex<gfx::WorldVertex>(1);
+  EXPECT_FLOAT_EQ(v1.x, 10010);
+  EXPECT_FLOAT_EQ(v1.z, -9980);
+  EXPECT_FLOAT_EQ(v1.v, 30);
+  EXPECT_EQ(device.renderState(gfx::RenderState::ZEnable), 1u);
+}
+
+}  // namespace
+}  // namespace floeplay
