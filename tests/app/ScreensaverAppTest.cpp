@@ -250,8 +250,9 @@ TEST_F(ScreensaverAppTest, InputEndsTheProgramOnlyAfterTheStartGuard) {
   while (guard.remaining >= guard.period - kExitGuardSeconds) {
     step();
     ++frames;
-    if (guard.remaining >= guard.period - kExitGuardSeconds)
+    if (guard.remaining >= guard.period - kExitGuardSeconds) {
       ASSERT_TRUE(exits.empty()) << "after " << frames << " frames, guard " << guard.remaining;
+    }
   }
   // The first frame past two seconds ends it.
   EXPECT_GT(frames, 55);  // about two seconds at 30 frames per second
