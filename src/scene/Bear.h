@@ -33,9 +33,9 @@ enum class BearState {
   HarpWithMusic,
 };
 
-constexpr float kBobPeriod = 3.14f;  // seconds; not quite pi
-constexpr float kBobHeight = 5;      // units
-constexpr float kShadeAlpha = 80;    // the shade's alpha while the bear stands
+constexpr float kBobPeriod = 3.14f;     // seconds; not quite pi
+constexpr float kBobHeight = 5;         // units
+constexpr float kShadeAlpha = 80;       // the shade's alpha while the bear stands
 constexpr float kShadeAlphaDance = 30;  // while he dances or clears the tree
 constexpr float kShadeFadeRate = 30;    // alpha per second
 constexpr float kShadeHalfSize = 100;   // units

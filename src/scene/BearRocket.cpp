@@ -16,13 +16,13 @@ namespace floeplay {
 
 namespace {
 
-constexpr int kPartFace = 1;  // 2 sooty, 3 rubbing the eyes, 0 clean
-constexpr float kRocketFall = 100;        // units per second, rocket and bird coming down
-constexpr float kRocketDrag = 50;         // units per second, toward the bear
-constexpr float kLookAtRate = 100;        // units per second, the view tilting up and down
-constexpr float kLookAtSky = 150;         // the look-at height during the fireworks
-constexpr float kLookAtFloe = -130;       // the look-at height before and after
-constexpr float kFireworksTime = 5;       // seconds
+constexpr int kPartFace = 1;               // 2 sooty, 3 rubbing the eyes, 0 clean
+constexpr float kRocketFall = 100;         // units per second, rocket and bird coming down
+constexpr float kRocketDrag = 50;          // units per second, toward the bear
+constexpr float kLookAtRate = 100;         // units per second, the view tilting up and down
+constexpr float kLookAtSky = 150;          // the look-at height during the fireworks
+constexpr float kLookAtFloe = -130;        // the look-at height before and after
+constexpr float kFireworksTime = 5;        // seconds
 constexpr float kFireworkDistance = 1000;  // from the camera along its line of sight
 constexpr int kFireworkScatter = 200;      // units either way on each axis
 constexpr float kAlbatrossPerch = 20;
@@ -190,8 +190,8 @@ void Scene::explode(Vec3 position) {
     flash.activate();
     const Vec3 p = position.plus(f.offset);
     Sprite& sprite = SceneObject::appendSprite(flash.sprites1);
-    sprite.setup(p.x, p.y, p.z, kFlashHalfSize, kFlashHalfSize, "exp_", "tga", 5, 6, 4, 4, 255, 255, 255, 255, 0, 0,
-                 0, f.fade, kFlashFrames, kFlashFrameTime, 1, 0, 0, 0, 0, 0, 0);
+    sprite.setup(p.x, p.y, p.z, kFlashHalfSize, kFlashHalfSize, "exp_", "tga", 5, 6, 4, 4, 255, 255, 255, 255, 0, 0, 0,
+                 f.fade, kFlashFrames, kFlashFrameTime, 1, 0, 0, 0, 0, 0, 0);
   }
 }
 
