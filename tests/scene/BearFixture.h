@@ -177,8 +177,11 @@ class BearTest : public ::testing::Test {
     modelStore().release();
     setModelErrorHook(previousHook);
   }
-  // Animations that last longer than one second.
-  static std::map<std::string, int> bearLengths() { return {{"firework_dance", 401}, {"wild_wait", 201}}; }
+  // Animations that last longer than one second. The rocket waits for the albatross's "draw_rocket_finish" (one
+  // second) before it can blow up at 0.7 of "rocket_burst", so that must last longer than 1 / 0.7 seconds.
+  static std::map<std::string, int> bearLengths() {
+    return {{"firework_dance", 401}, {"wild_wait", 201}, {"rocket_burst", 201}};
+  }
   void add(const ModelDesc& d, const std::string& name) {
     for (auto& [file, bytes] : writeModel(d, name)) files.add(file, std::move(bytes));
   }
