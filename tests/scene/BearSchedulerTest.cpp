@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/gfx/RecordingDevice.h"
 #include "scene/BearFixture.h"
 
 namespace floeplay::testing {
@@ -25,6 +26,23 @@ TEST_F(BearTest, LoadsWavingWithAFlatShade) {
   EXPECT_EQ(shade->frameNames().front(), "shade.tga");
   EXPECT_FLOAT_EQ(shade->colour.a, 80);
   EXPECT_EQ(bear().origin, (Vec3{0, -185, 500}));
+}
+
+TEST_F(BearTest, TheShadeIsDrawnFlatOnTheFloeUnderTheBear) {
+  step();
+  gfx::RecordingDevice device;
+  bear().drawSprites(camera(), device);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws().front();
+  ASSERT_EQ(d.vertexCount(), 4u);
+  const Vec3 at = bear().shade()->frame.position;
+  for (uint32_t i = 0; i < 4; ++i) {
+    const auto v = d.vertex<gfx::WorldVertex>(i);
+    EXPECT_NEAR(v.y, at.y, 1e-3);
+    EXPECT_NEAR(std::abs(v.x - at.x), 100, 1e-2);
+    EXPECT_NEAR(std::abs(v.z - at.z), 100, 1e-2);
+    EXPECT_EQ(v.color >> 24, 80u);
+  }
 }
 
 TEST_F(BearTest, BobsAndCarriesTheFloeGroupWithTheModelOneFrameBehind) {
