@@ -1,13 +1,12 @@
 #include "app/ScreensaverMode.h"
 
-#include <cstdio>
+#include "app/SkyBlueApp.h"
 
 namespace floeplay {
 
 int runScreensaver() {
-  // Until the application framework exists there is nothing to run.
-  std::fprintf(stderr, "Floeplay: the scene is not built yet\n");
-  return 1;
+  // The stand-in application runs until the screensaver's own lifecycle replaces it.
+  return runSkyBlueApp();
 }
 
 }  // namespace floeplay

@@ -140,6 +140,11 @@ void SkinnedModel::advance(float dt) {
   finished = previousFrame_ > animFrame_;
 }
 
+void SkinnedModel::setCurrentFrame(float f) {
+  float span = frameCount() - 1;
+  animFrame_ = span > 0 && f >= 0 && f < span ? f : 0;
+}
+
 void SkinnedModel::update(float dt) {
   frame.integrateMotion(dt);
   frame.integrateSpin(dt);

@@ -52,6 +52,9 @@ class SkinnedModel {
   // Integrates the frame's motions and resets both blend settings to value 0.
   void update(float dt);
   float currentFrame() const { return animFrame_; }
+  // Puts the position at frame f of the current sequence, kept in [0, frame count - 1); for tools that pose a
+  // model at a chosen frame.
+  void setCurrentFrame(float f);
   float frameCount() const;
   int selectSubmodel(int bodyPart, int submodel);
   int selectSkinFamily(int family);

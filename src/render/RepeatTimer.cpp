@@ -1,15 +1,20 @@
 #include "render/RepeatTimer.h"
 
+#include <cmath>
+#include <limits>
+
 namespace floeplay {
 
 void RepeatTimer::set(float newPeriod, float newRepeats) {
   period = newPeriod;
   remaining = newPeriod;
-  // Truncation toward zero; out-of-range counts saturate instead of being undefined.
-  if (newRepeats >= 2147483647.0f)
-    repeats = 2147483647;
-  else if (newRepeats <= -2147483648.0f || newRepeats != newRepeats)
-    repeats = newRepeats != newRepeats ? 0 : -2147483647 - 1;
+  // Truncation toward zero; counts an integer cannot hold saturate instead of being undefined.
+  if (std::isnan(newRepeats))
+    repeats = 0;
+  else if (newRepeats >= 2147483647.0f)
+    repeats = std::numeric_limits<int32_t>::max();
+  else if (newRepeats <= -2147483648.0f)
+    repeats = std::numeric_limits<int32_t>::min();
   else
     repeats = static_cast<int32_t>(newRepeats);
 }

@@ -20,7 +20,7 @@ TEST(EntryPoint, SwitchesEndAsTheirModeSays) {
   struct Case {
     const char* args;
     int code;
-    const char* err;  // expected start of standard error, "" for none
+    const char* err;  // expected in standard error, "" for none
   };
   const Case cases[] = {
       {"/p 1234", 0, ""},
@@ -28,8 +28,9 @@ TEST(EntryPoint, SwitchesEndAsTheirModeSays) {
       {"/a:1", 0, ""},
       {"/x", 0, ""},
       {"/", 0, ""},
-      {"-S", 1, "Floeplay: the scene is not built yet"},
-      {"/Screen", 1, "Floeplay: the scene is not built yet"},
+      // Without a display the framework cannot start: a fatal error on standard error, exit code 1.
+      {"-S", 1, "Floeplay Screensaver: Could not"},
+      {"/Screen", 1, "Floeplay Screensaver: Could not"},
       {"", 0, "Floeplay: no display for the settings dialog"},
       {"/c:1234", 0, "Floeplay: no display for the settings dialog"},
   };
@@ -46,7 +47,8 @@ TEST(EntryPoint, SwitchesEndAsTheirModeSays) {
     std::stringstream text;
     text << in.rdbuf();
     if (c.err[0]) {
-      EXPECT_EQ(text.str().rfind(c.err, 0), 0u) << text.str();
+      // Video drivers may print their own complaints first.
+      EXPECT_NE(text.str().find(c.err), std::string::npos) << text.str();
     } else {
       EXPECT_EQ(text.str(), "");
     }

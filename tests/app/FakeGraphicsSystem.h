@@ -52,7 +52,8 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
   int clientW = 400, clientH = 300;
   bool window = false, fullScreen = false, cursorShown = true;
   int windowsCreated = 0;
-  gfx::Result createResult = gfx::kOk;  // createDevice fails with this when negative
+  gfx::Result createResult = gfx::kOk;  // createDevice fails with this when negative...
+  std::set<DeviceType> failTypes;       // ...for these device types (all when empty)
   std::vector<DeviceType> createdTypes;
   std::vector<display::PresentParams> createdWith, resetWith;
   gfx::RecordingDevice* lastDevice = nullptr;  // owned by the framework
@@ -112,7 +113,7 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
                            std::unique_ptr<gfx::GraphicsDevice>* out) override {
     createdTypes.push_back(type);
     createdWith.push_back(p);
-    if (createResult < 0) return createResult;
+    if (createResult < 0 && (failTypes.empty() || failTypes.count(type))) return createResult;
     auto d = std::make_unique<gfx::RecordingDevice>(p.width, p.height);
     lastDevice = d.get();
     *out = std::move(d);

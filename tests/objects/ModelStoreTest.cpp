@@ -171,6 +171,10 @@ struct Spoil {
   const char* message;                                    // part of the refusal line
 };
 
+void PrintTo(const Spoil& s, std::ostream* os) {
+  *os << s.what;
+}
+
 int64_t bone(const Image& m, int b) {
   return readI32(m, kHdrBoneOffset) + int64_t{b} * kBoneSize;
 }

@@ -44,7 +44,7 @@ class GlDeviceTest : public ::testing::Test {
     dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   }
   Rgb pixel(int x, int y) {
-    dev_->readPixels(&pixels_);
+    EXPECT_TRUE(dev_->readPixels(&pixels_)) << "a GL error was raised";
     const uint8_t* p = pixels_.data() + (size_t(y) * kSize + x) * 4;
     return {p[0], p[1], p[2]};
   }
@@ -119,6 +119,109 @@ TEST_F(GlDeviceTest, TextureStageOperations) {
     SCOPED_TRACE(c.op);
     expectPixel(20, 20, c.want);
   }
+}
+
+TEST(GlDevicePresent, LetterboxKeepsAspect) {
+  struct Case {
+    int bw, bh, dw, dh;
+    PresentRect want;
+  };
+  const Case cases[] = {
+      {800, 600, 800, 600, {0, 0, 800, 600}},        // same size
+      {800, 600, 1920, 1080, {240, 0, 1440, 1080}},  // 4:3 on 16:9: bars left and right
+      {1280, 720, 1024, 1024, {0, 224, 1024, 576}},  // 16:9 on a square: bars above and below
+      {640, 480, 2560, 1920, {0, 0, 2560, 1920}},    // HiDPI drawable twice the size each way
+      {640, 480, 0, 100, {0, 0, 0, 0}},              // minimised
+  };
+  for (const Case& c : cases) EXPECT_EQ(letterbox(c.bw, c.bh, c.dw, c.dh), c.want) << c.dw << "x" << c.dh;
+}
+
+TEST_F(GlDeviceTest, PresentLetterboxesAndAppliesGamma) {
+  dev_->clear(kClearTarget, 0xFFC86400, 1.0f, 0);  // (200, 100, 0)
+  dev_->setSoftwareGammaOnly(true);
+  GammaRamp ramp;
+  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t((i * 128) % 65536);
+  dev_->setGammaRamp(ramp);  // brightness 128: about half
+  EXPECT_FALSE(dev_->gammaOnDisplay());
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(dev_->readPresented(128, 64, &px));  // the square back buffer in a 2:1 drawable
+  auto at = [&](int x, int y) { return &px[(size_t(y) * 128 + x) * 4]; };
+  EXPECT_EQ(at(10, 32)[0], 0);  // bar
+  EXPECT_EQ(at(117, 32)[0], 0);
+  EXPECT_NEAR(at(64, 32)[0], 100, 1);
+  EXPECT_NEAR(at(64, 32)[1], 50, 1);
+  EXPECT_NEAR(at(64, 32)[2], 0, 1);
+  // The back buffer itself is untouched, and drawing carries on after the pass.
+  expectPixel(5, 5, {200, 100, 0}, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(0, 0, 8, 8, 0.5f, 0xFF00FF00);
+  expectPixel(4, 4, {0, 255, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
+  // Left column red, right column green; top row bright, bottom row dark.
+  uint8_t px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 128, 0, 0, 255, 0, 128, 0, 255};
+  ImageLevel level{2, 2, px};
+  auto tex = dev_->createTexture(&level, 1);
+  dev_->setTexture(0, tex.get());
+  dev_->setTextureStageState(0, StageState::ColorOp, kOpSelectArg1);
+  // v = 0 is the image's first row, drawn at the quad's top.
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFFFFFFFF);
+  expectPixel(8, 8, {255, 0, 0}, 0);
+  expectPixel(56, 8, {0, 255, 0}, 0);
+  expectPixel(8, 56, {128, 0, 0}, 0);
+
+  // u runs 0..2 across the screen; at u = 1.25 wrap is back on the left texel, mirror and clamp on the right.
+  struct Case {
+    uint32_t address;
+    Rgb want;
+  };
+  const Case cases[] = {{kAddressWrap, {255, 0, 0}}, {kAddressMirror, {0, 255, 0}}, {kAddressClamp, {0, 255, 0}}};
+  for (const Case& c : cases) {
+    dev_->setTextureStageState(0, StageState::AddressU, c.address);
+    ScreenVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                         {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
+                         {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                         {64, 64, 0.5f, 1, 0xFFFFFFFF, 2, 1}};
+    dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+    SCOPED_TRACE(c.address);
+    expectPixel(40, 8, c.want, 0);
+  }
+
+  // A 16 x 16 white image whose smaller levels are black: minified four times, a mip filter reads level 2.
+  std::vector<uint8_t> white(16 * 16 * 4, 255), black(8 * 8 * 4, 0);
+  for (size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+  ImageLevel chain[5] = {
+      {16, 16, white.data()}, {8, 8, black.data()}, {4, 4, black.data()}, {2, 2, black.data()}, {1, 1, black.data()}};
+  auto mipped = dev_->createTexture(chain, 5);
+  ASSERT_EQ(mipped->levels(), 5);
+  ImageLevel broken[3] = {{16, 16, white.data()}, {8, 8, black.data()}, {8, 8, black.data()}};
+  EXPECT_EQ(dev_->createTexture(broken, 3)->levels(), 2);  // the chain stops at the level that does not halve
+  ImageLevel empty{0, 4, white.data()};
+  EXPECT_EQ(dev_->createTexture(&empty, 1), nullptr);
+  dev_->setTexture(0, mipped.get());
+  dev_->setTextureStageState(0, StageState::AddressU, kAddressWrap);
+  for (uint32_t mip : {kFilterNone, kFilterPoint}) {
+    dev_->setTextureStageState(0, StageState::MipFilter, mip);
+    screenQuad(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+    SCOPED_TRACE(mip);
+    int want = mip == kFilterNone ? 255 : 0;
+    expectPixel(1, 1, {want, want, want}, 0);
+  }
+}
+
+TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertex) {
+  ScreenVertex v[3] = {
+      {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0}};
+  dev_->setVertexFormat(kFvfScreenQuad);
+  dev_->setRenderState(RenderState::ShadeMode, kShadeFlat);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  expectPixel(20, 20, {255, 0, 0}, 0);
+  dev_->setRenderState(RenderState::ShadeMode, kShadeGouraud);
+  dev_->drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  Rgb g = pixel(20, 20);
+  EXPECT_GT(g.b, 50);
+  EXPECT_GT(g.r, 50);
 }
 
 TEST_F(GlDeviceTest, BlendingAndAlphaOperations) {
@@ -322,6 +425,24 @@ TEST_F(GlDeviceTest, VertexBufferIndexedAndFanDraws) {
   dev_->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 1);
   expectPixel(36, 4, {255, 0, 0}, 0);
   expectPixel(60, 28, {0, 0, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, ReplacedVertexBufferIsDrawnFrom) {
+  // A new buffer may get the GL name of the one just deleted; it must still be bound for drawing.
+  dev_->setVertexFormat(kFvfScreenQuad);
+  for (uint32_t color : {0xFFFF0000u, 0xFF00FF00u}) {
+    auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {0, 0, 0.5f, 1, color, 0, 0};
+    v[1] = {64, 0, 0.5f, 1, color, 0, 0};
+    v[2] = {0, 64, 0.5f, 1, color, 0, 0};
+    v[3] = {64, 64, 0.5f, 1, color, 0, 0};
+    vb->unlock();
+    dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+    dev_->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+    expectPixel(32, 32, {int(color >> 16) & 255, int(color >> 8) & 255, 0}, 0);
+    dev_->setStreamSource(nullptr, 0);
+  }
 }
 
 TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {

@@ -102,6 +102,7 @@ TEST(RecordingDevice, DrawSnapshotsStateAndClientVertices) {
                        {0, 10, 0.5f, 1, 0xFF112233, 0, 1},
                        {10, 10, 0.5f, 1, 0xFF112233, 1, 1}};
   d.setVertexFormat(kFvfScreenQuad);
+  d.beginScene();
   d.setTexture(0, &tex);
   d.setRenderState(RenderState::AlphaBlendEnable, 1);
   d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof(ScreenVertex));
@@ -120,6 +121,7 @@ TEST(RecordingDevice, DrawSnapshotsStateAndClientVertices) {
   EXPECT_EQ(r.renderState(RenderState::AlphaBlendEnable), 1u);
   EXPECT_EQ(r.state.fvf, kFvfScreenQuad);
   EXPECT_EQ(r.state.texture[0], &tex);
+  EXPECT_TRUE(r.inScene);
   EXPECT_EQ(d.calls().back().kind, CallKind::SetRenderState);
   EXPECT_EQ(d.calls()[d.calls().size() - 2].index, 0);  // the draw call points at its record
 }

@@ -34,6 +34,19 @@ TEST(Window, HiddenWindowHasAContextAndDisplays) {
   EXPECT_GT(dw, 0);
   EXPECT_GT(dh, 0);
   w.reset();
+
+  // Full screen covers the desktop without changing the display's mode.
+  o.kind = WindowKind::FullScreenDesktop;
+  w = Window::create(o, &error);
+  ASSERT_NE(w, nullptr) << error;
+  int ww = 0, wh = 0;
+  w->size(&ww, &wh);
+  EXPECT_EQ(ww, m.width);
+  EXPECT_EQ(wh, m.height);
+  DisplayMode after;
+  ASSERT_TRUE(desktopMode(0, &after));
+  EXPECT_EQ(after.width, m.width);
+  w.reset();
   quitVideo();
 }
 

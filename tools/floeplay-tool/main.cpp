@@ -8,6 +8,9 @@
 namespace floeplay::tool {
 // Registration of each command group (one source each).
 void registerOptionsCommands(CLI::App& app);
+void registerXfileCommands(CLI::App& app);
+void registerModelCommands(CLI::App& app);
+void registerAudioCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -15,6 +18,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
   registerOptionsCommands(app);
+  registerXfileCommands(app);
+  registerModelCommands(app);
+  registerAudioCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

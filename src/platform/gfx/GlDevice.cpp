@@ -232,6 +232,7 @@ void main() {
 }
 )";
 
+constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
 
 GLuint compile(GLenum type, const char* source, std::string* error) {
@@ -405,7 +406,8 @@ class GlTexture : public Texture {
 
 class GlVertexBuffer : public VertexBuffer {
  public:
-  GlVertexBuffer(GLuint id, uint32_t bytes, uint32_t fvf) : id_(id), shadow_(bytes), fvf_(fvf) {}
+  GlVertexBuffer(GLuint id, uint64_t serial, uint32_t bytes, uint32_t fvf)
+      : id_(id), serial_(serial), shadow_(bytes), fvf_(fvf) {}
   ~GlVertexBuffer() override { glDeleteBuffers(1, &id_); }
   uint32_t size() const override { return static_cast<uint32_t>(shadow_.size()); }
   uint32_t format() const override { return fvf_; }
@@ -415,9 +417,12 @@ class GlVertexBuffer : public VertexBuffer {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data());
   }
   GLuint id() const { return id_; }
+  // GL reuses the names of deleted buffers; the serial tells buffers apart for the whole run.
+  uint64_t serial() const { return serial_; }
 
  private:
   GLuint id_;
+  uint64_t serial_;
   std::vector<uint8_t> shadow_;
   uint32_t fvf_;
 };
@@ -451,6 +456,18 @@ struct GlDevice::Uniforms {
   GLint texture, hasTexture, flat, colorStage, alphaStage, alphaFunc, alphaRef, fogOn, tableFog, tableFogParams,
       fogColor;
 };
+
+PresentRect letterbox(int bw, int bh, int dw, int dh) {
+  PresentRect r;
+  if (bw <= 0 || bh <= 0 || dw <= 0 || dh <= 0) return r;
+  // Keep the back buffer's aspect: bars left and right or above and below.
+  double s = std::min(double(dw) / bw, double(dh) / bh);
+  r.width = std::clamp(int(std::lround(bw * s)), 1, dw);
+  r.height = std::clamp(int(std::lround(bh * s)), 1, dh);
+  r.x = (dw - r.width) / 2;
+  r.y = (dh - r.height) / 2;
+  return r;
+}
 
 GlDevice::GlDevice(win::Window& window) : window_(window) {}
 
@@ -612,39 +629,73 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits) glClear(bits);
 }
 
-void GlDevice::present() {
-  int dw = 0, dh = 0;
-  window_.drawableSize(&dw, &dh);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void GlDevice::presentPass(uint32_t target, int dw, int dh) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, dw, dh);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (dw > 0 && dh > 0) {
-    // Keep the back buffer's aspect: bars left and right or above and below.
-    double sx = double(dw) / width_, sy = double(dh) / height_;
-    double s = std::min(sx, sy);
-    int w = std::max(1, int(std::lround(width_ * s))), h = std::max(1, int(std::lround(height_ * s)));
-    glViewport((dw - w) / 2, (dh - h) / 2, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(presentProgram_);
-    glBindVertexArray(presentVao_);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gammaTex_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colorTex_);
-    glBindSampler(0, 0);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  }
-  window_.swap();
+  PresentRect r = letterbox(width_, height_, dw, dh);
+  if (r.width <= 0) return;
+  glViewport(r.x, r.y, r.width, r.height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(presentProgram_);
+  glBindVertexArray(presentVao_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, colorTex_);
+  glBindSampler(0, 0);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void GlDevice::resumeDrawing() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);
   glBindSampler(0, sampler_);
   dirtyFixed_ = dirtyTexture_ = true;
+}
+
+void GlDevice::present() {
+  int dw = 0, dh = 0;
+  window_.drawableSize(&dw, &dh);
+  presentPass(0, std::max(dw, 0), std::max(dh, 0));
+  window_.swap();
+  resumeDrawing();
+}
+
+bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
+  if (dw <= 0 || dh <= 0) return false;
+  GLuint fb = 0, tex = 0;
+  glGenFramebuffers(1, &fb);
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    presentPass(fb, dw, dh);
+    size_t row = size_t(dw) * 4;
+    rgba->resize(row * dh);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // The window's rows run bottom up; hand them back top first.
+    for (int y = 0; y < dh / 2; ++y)
+      std::swap_ranges(rgba->begin() + y * row, rgba->begin() + (y + 1) * row, rgba->begin() + (dh - 1 - y) * row);
+  }
+  glDeleteFramebuffers(1, &fb);
+  glDeleteTextures(1, &tex);
+  resumeDrawing();
+  return ok && glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::finish() {
+  glFinish();
 }
 
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
@@ -657,7 +708,9 @@ bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
 }
 
 void GlDevice::setTransform(Transform which, const Matrix4& m) {
-  if (state_.setTransform(which, m)) dirtyTransforms_ = true;
+  if (!state_.setTransform(which, m)) return;
+  dirtyTransforms_ = true;
+  if (which == Transform::View) dirtyLighting_ = true;  // lights are uploaded in view space
 }
 
 void GlDevice::setRenderState(RenderState s, uint32_t value) {
@@ -761,7 +814,10 @@ std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int l
   int used = 0;
   for (int i = 0; i < levelCount; ++i) {
     const ImageLevel& l = levels[i];
-    if (!l.rgba || l.width <= 0 || l.height <= 0) break;
+    // Each level must halve the last (down to 1); a chain that does not stops where it goes wrong.
+    bool fits =
+        i == 0 || (l.width == std::max(1, levels[0].width >> i) && l.height == std::max(1, levels[0].height >> i));
+    if (!l.rgba || l.width <= 0 || l.height <= 0 || !fits) break;
     glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba);
     ++used;
   }
@@ -781,9 +837,8 @@ std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint3
   glGenBuffers(1, &id);
   glBindBuffer(GL_ARRAY_BUFFER, id);
   glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  boundArrayBuffer_ = 0;
   dirtyFormat_ = true;
-  return std::make_unique<GlVertexBuffer>(id, bytes, fvf);
+  return std::make_unique<GlVertexBuffer>(id, ++bufferSerial_, bytes, fvf);
 }
 
 std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
@@ -990,7 +1045,6 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   }
   if (dirtyTransforms_) {
     uploadTransforms();
-    dirtyLighting_ = true;  // light positions are in view space
     dirtyTransforms_ = false;
   }
   if (dirtyLighting_) {
@@ -1024,9 +1078,9 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->id() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->id();
+    boundArrayBuffer_ = vb->serial();
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }
@@ -1040,9 +1094,9 @@ void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const vo
   glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
   // Orphan the stream buffer so the driver never waits on the previous draw's vertices.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), vertices, GL_STREAM_DRAW);
-  if (boundArrayBuffer_ != streamBuffer_ || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != kStreamSerial || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = streamBuffer_;
+    boundArrayBuffer_ = kStreamSerial;
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }
@@ -1061,9 +1115,9 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
     if (uint64_t{baseVertex} + ib->data()[startIndex + k] >= vertices) return;  // an index past the vertices
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->id() || boundStride_ != stride || boundFvf_ != state_.fvf) {
+  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
     bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->id();
+    boundArrayBuffer_ = vb->serial();
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }

@@ -5,7 +5,8 @@
 // ambient light, material or vertex colour sources and up to eight point, spot and directional lights (range,
 // three attenuation terms, cone angles and falloff; normals are not renormalised, as the fixed pipeline does not),
 // linear (and exponential) fog, texture stage 0 colour and alpha operations, alpha test, blending, depth and
-// culling. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
+// culling. A texture argument with no texture bound reads white; specular lighting is off, as the scene never turns
+// it on. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
 // window's drawable (pixels, so HiDPI is right) keeping its aspect with black bars, applies the gamma ramp when the
 // display would not take it, and swaps.
 #pragma once
@@ -24,6 +25,14 @@ class Window;
 
 namespace floeplay::gfx {
 
+// Where a back buffer of bw x bh lands in a drawable of dw x dh pixels: the largest rectangle of the same aspect,
+// centred, the rest black bars.
+struct PresentRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PresentRect&) const = default;
+};
+PresentRect letterbox(int bw, int bh, int dw, int dh);
+
 class GlDevice : public GraphicsDevice {
  public:
   // The window's context must be current. Null on failure, with the reason in error.
@@ -32,6 +41,11 @@ class GlDevice : public GraphicsDevice {
 
   // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed.
   bool readPixels(std::vector<uint8_t>* rgba);
+  // What present() would show in a drawable of dw x dh pixels (letterboxed, gamma applied in software), as 8-bit
+  // RGBA, top row first.
+  bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
+  // Waits until the GL has finished every command given so far (benchmarks time whole frames with it).
+  void finish();
   // True when the last gamma ramp went to the display; false when present() applies it.
   bool gammaOnDisplay() const { return gammaOnDisplay_; }
   // Applies gamma ramps in present() even where the display would take them.
@@ -76,6 +90,8 @@ class GlDevice : public GraphicsDevice {
   bool init(int width, int height, std::string* error);
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
+  void presentPass(uint32_t target, int dw, int dh);
+  void resumeDrawing();
   // Brings GL and the shader's uniforms up to the recorded state; false when the draw cannot be made.
   bool prepareDraw(uint32_t stride);
   void applyFixedStates();
@@ -94,7 +110,8 @@ class GlDevice : public GraphicsDevice {
   bool dirtyTransforms_ = true, dirtyLighting_ = true, dirtyPixel_ = true, dirtyFixed_ = true, dirtySampler_ = true;
   bool dirtyFormat_ = true, dirtyTexture_ = true;
   uint32_t boundFvf_ = 0, boundStride_ = 0;
-  uint32_t boundArrayBuffer_ = 0;
+  uint64_t boundArrayBuffer_ = 0;  // serial of the buffer the attributes point into (1: the stream buffer)
+  uint64_t bufferSerial_ = 1;
 
   uint32_t program_ = 0, presentProgram_ = 0;
   std::unique_ptr<Uniforms> u_;

@@ -48,9 +48,11 @@ void RecordingDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
 
 void RecordingDevice::beginScene() {
   record(CallKind::BeginScene);
+  inScene_ = true;
 }
 void RecordingDevice::endScene() {
   record(CallKind::EndScene);
+  inScene_ = false;
 }
 
 void RecordingDevice::present() {
@@ -183,6 +185,7 @@ DrawRecord& RecordingDevice::recordDraw(CallKind kind, Primitive type, uint32_t 
   d.primitiveCount = primitiveCount;
   d.stride = stride;
   d.state = state_;
+  d.inScene = inScene_;
   return d;
 }
 

@@ -75,6 +75,7 @@ struct DrawRecord {
   std::vector<uint16_t> indices;  // the indices an indexed draw read
   // The draw asked for vertices or indices past the end of its buffer (those were not copied).
   bool outOfRange = false;
+  bool inScene = false;  // drawn between beginScene and endScene
 
   uint32_t vertexCount() const { return stride ? static_cast<uint32_t>(vertexBytes.size() / stride) : 0; }
   // Vertex i as the given layout (WorldVertex, ScreenVertex, MeshVertex).
@@ -151,6 +152,7 @@ class RecordingDevice : public GraphicsDevice {
   uint32_t renderState(RenderState s) const { return state_.get(s); }
   uint32_t stageState(int stage, StageState s) const { return state_.get(stage, s); }
   int presents() const { return presents_; }
+  bool inScene() const { return inScene_; }
   int resets() const { return resets_; }
   // The calls of one kind, in order.
   std::vector<CallRecord> callsOf(CallKind kind) const;
@@ -203,6 +205,7 @@ class RecordingDevice : public GraphicsDevice {
   Result resetResult_ = kOk;
   bool failCreation_ = false;
   int presents_ = 0, resets_ = 0;
+  bool inScene_ = false;
   std::vector<CallRecord> calls_;
   std::vector<DrawRecord> draws_;
   std::vector<GammaRamp> gammaRamps_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/image/ImageReaders_local.h"
 
@@ -32,21 +33,28 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
   return true;
 }
 
+bool decode(const uint8_t* data, size_t size, Image* out, std::string* error) {
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+    return detail::readPng(data, size, kMaxImageSize, out, error);
+  }
+  if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+    return detail::readJpeg(data, size, kMaxImageSize, out, error);
+  }
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return detail::readBmp(data, size, kMaxImageSize, out, error);
+  // TGA has no signature; its header is checked field by field instead.
+  return detail::readTga(data, size, kMaxImageSize, out, error);
+}
+
 }  // namespace
 
 bool loadImage(const uint8_t* data, size_t size, Image* out, std::string* error) {
   *out = Image{};
-  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  bool ok;
-  if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
-    ok = detail::readPng(data, size, kMaxImageSize, out, error);
-  } else if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
-    ok = detail::readJpeg(data, size, kMaxImageSize, out, error);
-  } else if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
-    ok = detail::readBmp(data, size, kMaxImageSize, out, error);
-  } else {
-    // TGA has no signature; its header is checked field by field instead.
-    ok = detail::readTga(data, size, kMaxImageSize, out, error);
+  bool ok = false;
+  try {
+    ok = decode(data, size, out, error);
+  } catch (const std::bad_alloc&) {
+    ok = detail::fail(error, "out of memory");
   }
   if (!ok) *out = Image{};
   return ok;
@@ -55,7 +63,11 @@ bool loadImage(const uint8_t* data, size_t size, Image* out, std::string* error)
 bool loadImage(const std::string& path, Image* out, std::string* error) {
   *out = Image{};
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, &bytes, error)) return false;
+  try {
+    if (!readWholeFile(path, &bytes, error)) return false;
+  } catch (const std::bad_alloc&) {
+    return detail::fail(error, "out of memory");
+  }
   return loadImage(bytes.data(), bytes.size(), out, error);
 }
 

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include <jpeglib.h>
 
@@ -66,7 +67,12 @@ bool readJpeg(const uint8_t* data, size_t size, int maxSize, Image* out, std::st
   }
   image.width = static_cast<int>(info.output_width);
   image.height = static_cast<int>(info.output_height);
-  image.pixels.resize(size_t(image.width) * image.height * 4);
+  try {
+    image.pixels.resize(size_t(image.width) * image.height * 4);
+  } catch (const std::bad_alloc&) {
+    jpeg_destroy_decompress(&info);
+    return fail(error, "out of memory");
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = image.pixels.data() + size_t(info.output_scanline) * image.width * 4;
     jpeg_read_scanlines(&info, &row, 1);

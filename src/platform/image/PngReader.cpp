@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/image/ImageReaders_local.h"
 
@@ -67,7 +68,12 @@ bool readPng(const uint8_t* data, size_t size, int maxSize, Image* out, std::str
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.hasAlpha = alpha;
-  image.pixels.resize(size_t(image.width) * image.height * 4);
+  try {
+    image.pixels.resize(size_t(image.width) * image.height * 4);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&png);
+    return fail(error, "out of memory");
+  }
   if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
     if (error) *error = std::string("PNG: ") + png.message;
     png_image_free(&png);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -668,7 +669,9 @@ bool failWith(XLoadError* error, XFileError kind, std::string message) {
 
 }  // namespace
 
-bool readXFile(const char* data, size_t size, XMesh* out, XLoadError* error) {
+namespace {
+
+bool readText(const char* data, size_t size, XMesh* out, XLoadError* error) {
   *out = XMesh{};
   if (error) *error = XLoadError{};
   constexpr size_t kHeaderBytes = 16;
@@ -747,10 +750,21 @@ bool readXFile(const char* data, size_t size, XMesh* out, XLoadError* error) {
   return true;
 }
 
+}  // namespace
+
+bool readXFile(const char* data, size_t size, XMesh* out, XLoadError* error) {
+  try {
+    return readText(data, size, out, error);
+  } catch (const std::bad_alloc&) {
+    *out = XMesh{};
+    return failWith(error, XFileError::Malformed, "out of memory");
+  }
+}
+
 bool loadXFile(const std::string& path, XMesh* out, XLoadError* error) {
   *out = XMesh{};
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return failWith(error, XFileError::CannotRead, "cannot open " + path);
+  if (!f) return failWith(error, XFileError::CannotRead, "cannot open the file");
   std::vector<char> bytes;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
@@ -760,11 +774,15 @@ bool loadXFile(const std::string& path, XMesh* out, XLoadError* error) {
     return failWith(error, XFileError::Malformed, "file too large for an X file");
   }
   if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    try {
+      bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+    ok = ok && (size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size());
   }
   std::fclose(f);
-  if (!ok) return failWith(error, XFileError::CannotRead, "cannot read " + path);
+  if (!ok) return failWith(error, XFileError::CannotRead, "cannot read the file");
   return readXFile(bytes.data(), bytes.size(), out, error);
 }
 

@@ -1,0 +1,136 @@
+// What a draw call costs on GlDevice: many small client-memory draws, and one large vertex-buffer draw.
+// Each iteration ends with the GL finished, so the figures include the rasteriser's work.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gfx/GlDevice.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+using namespace floeplay;
+using namespace floeplay::gfx;
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kSmallDraws = 1000;
+constexpr int kGridCells = 100;  // 100 x 100 cells, two triangles each: 20 000 triangles
+
+struct Context {
+  std::unique_ptr<win::Window> window;
+  std::unique_ptr<GlDevice> device;
+};
+
+Context* context() {
+  static Context* c = nullptr;  // the benchmarks share one window and device
+  if (c) return c;
+  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  if (!win::initVideo(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return nullptr;
+  }
+  c = new Context;
+  win::WindowOptions o;
+  o.kind = win::WindowKind::Hidden;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.swapInterval = 0;
+  c->window = win::Window::create(o, &error);
+  if (c->window) c->device = GlDevice::create(*c->window, kWidth, kHeight, &error);
+  if (!c->device) std::fprintf(stderr, "%s\n", error.c_str());
+  return c;
+}
+
+void screenQuadStates(GraphicsDevice& d) {
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setVertexFormat(kFvfScreenQuad);
+}
+
+// 1000 sprites' worth: a 16 x 16 pixel blended quad per call, as the particles draw.
+void BM_SmallClientMemoryDraws(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  GlDevice& d = *c->device;
+  screenQuadStates(d);
+  for (auto _ : state) {
+    d.clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
+    for (int i = 0; i < kSmallDraws; ++i) {
+      float x = static_cast<float>((i * 37) % (kWidth - 16)), y = static_cast<float>((i * 53) % (kHeight - 16));
+      ScreenVertex v[4] = {{x, y, 0.5f, 1, 0x80FFFFFF, 0, 0},
+                           {x + 16, y, 0.5f, 1, 0x80FFFFFF, 1, 0},
+                           {x, y + 16, 0.5f, 1, 0x80FFFFFF, 0, 1},
+                           {x + 16, y + 16, 0.5f, 1, 0x80FFFFFF, 1, 1}};
+      d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof(ScreenVertex));
+    }
+    d.finish();
+  }
+  state.counters["draws/s"] = benchmark::Counter(double(kSmallDraws) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SmallClientMemoryDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One lit draw of 20 000 triangles in world space from a vertex buffer, covering the back buffer.
+void BM_LargeVertexBufferDraw(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  GlDevice& d = *c->device;
+  constexpr int kVertices = kGridCells * kGridCells * 6;
+  auto vb = d.createVertexBuffer(kVertices * sizeof(MeshVertex), kFvfMesh);
+  auto* v = static_cast<MeshVertex*>(vb->lock());
+  int n = 0;
+  for (int gy = 0; gy < kGridCells; ++gy)
+    for (int gx = 0; gx < kGridCells; ++gx) {
+      float x0 = -1 + 2.0f * gx / kGridCells, x1 = -1 + 2.0f * (gx + 1) / kGridCells;
+      float y0 = 1 - 2.0f * gy / kGridCells, y1 = 1 - 2.0f * (gy + 1) / kGridCells;
+      const float corners[6][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x0, y1}, {x1, y0}, {x1, y1}};
+      for (const auto& p : corners) v[n++] = {p[0], p[1], 1.2f, 0, 0, -1, (p[0] + 1) / 2, (1 - p[1]) / 2};
+    }
+  vb->unlock();
+  d.setRenderState(RenderState::Lighting, 1);
+  d.setRenderState(RenderState::ZEnable, 1);
+  d.setRenderState(RenderState::AlphaBlendEnable, 0);
+  Light l;
+  l.type = kLightDirectional;
+  l.diffuse = {1, 1, 1, 1};
+  l.direction = {0, 0, 1};
+  d.setLight(0, l);
+  d.lightEnable(0, true);
+  Material m;
+  m.diffuse = {0.8f, 0.8f, 0.8f, 1};
+  d.setMaterial(m);
+  float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  d.setTransform(Transform::View, matrixLookAtLH(eye, at, up));
+  d.setTransform(Transform::Projection, matrixPerspectiveFovLH(1.0f, float(kWidth) / kHeight, 0.5f, 100.0f));
+  d.setVertexFormat(kFvfMesh);
+  d.setStreamSource(vb.get(), sizeof(MeshVertex));
+  for (auto _ : state) {
+    d.clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
+    d.drawPrimitive(Primitive::TriangleList, 0, kVertices / 3);
+    d.finish();
+  }
+  state.counters["triangles/s"] =
+      benchmark::Counter(double(kVertices / 3) * state.iterations(), benchmark::Counter::kIsRate);
+  d.setStreamSource(nullptr, 0);
+}
+BENCHMARK(BM_LargeVertexBufferDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under both: a clear and a finish.
+void BM_ClearOnly(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  for (auto _ : state) {
+    c->device->clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
+    c->device->finish();
+  }
+}
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,269 @@
+#include "platform/display/SdlGraphicsSystem.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/GlDevice.h"
+#include "platform/input/InputState.h"
+#include "platform/window/Window.h"
+
+namespace floeplay::display {
+
+Format displayFormatOf(uint32_t deviceFormat, int bitsPerPixel) {
+  switch (deviceFormat) {
+    case win::kFormatX8R8G8B8:
+    case win::kFormatA8R8G8B8:
+    case win::kFormatR8G8B8:
+      return Format::X8R8G8B8;
+    case win::kFormatR5G6B5:
+      return Format::R5G6B5;
+    case win::kFormatX1R5G5B5:
+    case win::kFormatA1R5G5B5:
+      return Format::X1R5G5B5;
+    default:
+      break;
+  }
+  if (bitsPerPixel >= 24) return Format::X8R8G8B8;
+  if (bitsPerPixel == 16) return Format::R5G6B5;
+  if (bitsPerPixel == 15) return Format::X1R5G5B5;
+  return Format::Unknown;
+}
+
+namespace {
+
+constexpr int kMinClientSize = 100;  // the window is never made smaller than this, pixels
+
+DisplayMode toMode(const win::DisplayMode& m) {
+  return {m.width, m.height, m.refreshRate, displayFormatOf(m.deviceFormat, m.bitsPerPixel)};
+}
+
+// Software rasterisers, by the renderer names their drivers report.
+bool softwareRenderer(const char* renderer) {
+  static constexpr const char* kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"};
+  if (!renderer) return true;
+  for (const char* s : kSoftware)
+    if (std::strstr(renderer, s)) return true;
+  return false;
+}
+
+class SdlGraphicsSystem : public GraphicsSystem {
+ public:
+  ~SdlGraphicsSystem() override {
+    window_.reset();
+    win::quitVideo();
+  }
+
+  int adapterCount() override { return win::displayCount(); }
+  std::string adapterDescription(int adapter) override { return win::displayName(adapter); }
+  bool desktopMode(int adapter, DisplayMode* out) override {
+    win::DisplayMode m;
+    if (!win::desktopMode(adapter, &m)) return false;
+    *out = toMode(m);
+    return true;
+  }
+  int modeCount(int adapter) override {
+    loadModes(adapter);
+    return int(modes_.size());
+  }
+  bool mode(int adapter, int index, DisplayMode* out) override {
+    loadModes(adapter);
+    if (index < 0 || index >= int(modes_.size())) return false;
+    *out = modes_[index];
+    return true;
+  }
+  bool deviceCaps(int, DeviceType type, DeviceCaps* out) override {
+    if (type == DeviceType::Hal) {
+      probeHardware();
+      if (!hardware_) return false;
+      *out = {true, true, true};
+      return true;
+    }
+    *out = {true, false, false};
+    return true;
+  }
+  bool checkDeviceType(int, DeviceType, Format f, bool) override {
+    return f == Format::X8R8G8B8 || f == Format::R5G6B5 || f == Format::X1R5G5B5;
+  }
+  bool checkDepthFormat(int, DeviceType, Format, Format depth) override {
+    return depth == Format::D16 || depth == Format::D24X8 || depth == Format::D24S8 || depth == Format::D32;
+  }
+
+  bool createWindow(const std::string& title, int w, int h) override {
+    win::WindowOptions o;
+    o.title = title;
+    o.kind = win::WindowKind::Windowed;
+    o.width = w;
+    o.height = h;
+    std::string error;
+    fullScreen_ = false;
+    window_ = win::Window::create(o, &error);
+    if (!window_) {
+      SDL_Log("%s", error.c_str());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_->sdlWindow(), kMinClientSize, kMinClientSize);
+    return true;
+  }
+  bool hasWindow() override { return window_ != nullptr; }
+  void destroyWindow() override {
+    window_.reset();
+    fullScreen_ = false;
+  }
+  void setWindowFullScreen(int adapter, bool on) override {
+    if (!window_ || on == fullScreen_) return;
+    SDL_Window* w = window_->sdlWindow();
+    if (on) {
+      // Remember the window to come back to, then cover the display; sizing it ourselves as well keeps this
+      // working where no window manager honours the full-screen request.
+      SDL_GetWindowPosition(w, &savedX_, &savedY_);
+      SDL_GetWindowSize(w, &savedW_, &savedH_);
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      SDL_Rect r;
+      if (SDL_GetDisplayBounds(adapter, &r) == 0) {
+        SDL_SetWindowPosition(w, r.x, r.y);
+        SDL_SetWindowSize(w, r.w, r.h);
+      }
+      SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(w, 0);
+      SDL_SetWindowBordered(w, SDL_TRUE);
+      SDL_SetWindowSize(w, savedW_, savedH_);
+      SDL_SetWindowPosition(w, savedX_, savedY_);
+    }
+    SDL_RaiseWindow(w);
+    fullScreen_ = on;
+  }
+  void clientSize(int* w, int* h) override {
+    if (window_)
+      window_->size(w, h);
+    else
+      *w = *h = 0;
+  }
+  void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+  bool pollEvent(Event* out) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (translate(e, out)) return true;
+    return false;
+  }
+  bool waitEvent(Event* out) override {
+    SDL_Event e;
+    while (SDL_WaitEvent(&e))
+      if (translate(e, out)) return true;
+    return false;
+  }
+  void postClose() override {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+
+  gfx::Result createDevice(int, DeviceType, uint32_t, const PresentParams& p,
+                           std::unique_ptr<gfx::GraphicsDevice>* out) override {
+    if (!window_) return gfx::kFail;
+    std::string error;
+    std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::create(*window_, p.width, p.height, &error);
+    if (!device) {
+      SDL_Log("%s", error.c_str());
+      return gfx::kFail;
+    }
+    *out = std::move(device);
+    return gfx::kOk;
+  }
+  gfx::Result resetDevice(gfx::GraphicsDevice& device, const PresentParams& p) override {
+    return device.reset(p.width, p.height);
+  }
+
+ private:
+  void loadModes(int adapter) {
+    if (modesAdapter_ == adapter) return;
+    modesAdapter_ = adapter;
+    modes_.clear();
+    for (const win::DisplayMode& m : win::displayModes(adapter)) modes_.push_back(toMode(m));
+    // Some video drivers list no modes; the desktop's own mode is always there.
+    DisplayMode desktop;
+    if (modes_.empty() && desktopMode(adapter, &desktop)) modes_.push_back(desktop);
+  }
+
+  void probeHardware() {
+    if (probed_) return;
+    probed_ = true;
+    win::WindowOptions o;
+    o.kind = win::WindowKind::Hidden;
+    o.width = o.height = 16;
+    o.accelerated = 1;
+    std::unique_ptr<win::Window> probe = win::Window::create(o);
+    if (!probe || !probe->accelerated()) return;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const char* renderer = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    hardware_ = !softwareRenderer(renderer);
+  }
+
+  bool translate(const SDL_Event& e, Event* out) {
+    switch (e.type) {
+      case SDL_QUIT:
+        *out = {EventType::Close};
+        return true;
+      case SDL_WINDOWEVENT:
+        if (window_ && e.window.windowID != window_->id()) return false;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            *out = {EventType::Close};
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            *out = {EventType::Minimized};
+            return true;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            *out = {EventType::Restored};
+            return true;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            *out = {EventType::Resized, e.window.data1, e.window.data2};
+            return true;
+          case SDL_WINDOWEVENT_EXPOSED:
+            *out = {EventType::Exposed};
+            return true;
+          default:
+            return false;
+        }
+      case SDL_MOUSEMOTION:
+        *out = {EventType::MouseMotion, e.motion.x, e.motion.y};
+        return true;
+      case SDL_MOUSEBUTTONDOWN:
+        *out = {EventType::MouseButton, e.button.x, e.button.y};
+        return true;
+      case SDL_MOUSEWHEEL:
+        input::noteWheel(e.wheel.y);
+        *out = {EventType::MouseWheel, 0, e.wheel.y};
+        return true;
+      case SDL_KEYDOWN:
+        *out = {EventType::Key, int(e.key.keysym.scancode), 0};
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  std::unique_ptr<win::Window> window_;
+  std::vector<DisplayMode> modes_;
+  int modesAdapter_ = -1;
+  bool probed_ = false, hardware_ = false;
+  bool fullScreen_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;  // the window before full screen
+};
+
+}  // namespace
+
+std::unique_ptr<GraphicsSystem> createSdlGraphicsSystem(std::string* error) {
+  if (!win::initVideo(error)) return nullptr;
+  return std::make_unique<SdlGraphicsSystem>();
+}
+
+}  // namespace floeplay::display

@@ -1,0 +1,20 @@
+// The graphics system over SDL2: adapters are SDL's displays, modes its display modes, HAL a hardware-accelerated
+// OpenGL context and REF whatever context the system offers (software on machines without a GPU); the window is
+// one SDL window and the device a GlDevice in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display/GraphicsSystem.h"
+
+namespace floeplay::display {
+
+// Starts SDL video; null (with SDL's reason in error) when there is no video system at all.
+std::unique_ptr<GraphicsSystem> createSdlGraphicsSystem(std::string* error = nullptr);
+
+// The device format a display shows, from the classic format number SDL's pixel format maps to and its bits per
+// pixel: alpha and 24-bit formats count as their 32- or 16-bit display formats.
+Format displayFormatOf(uint32_t deviceFormat, int bitsPerPixel);
+
+}  // namespace floeplay::display

@@ -1,0 +1,98 @@
+// floeplay-capture end to end: same arguments, same frames; and the frames show what the test scene's states say.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool readPng(const fs::path& p, int* w, int* h, std::vector<uint8_t>* rgba) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, p.c_str())) return false;
+  img.format = PNG_FORMAT_RGBA;
+  rgba->resize(PNG_IMAGE_SIZE(img));
+  *w = static_cast<int>(img.width);
+  *h = static_cast<int>(img.height);
+  return png_image_finish_read(&img, nullptr, rgba->data(), 0, nullptr) != 0;
+}
+
+int run(const std::string& args) {
+  std::string cmd = std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture " + args + " 2>&1";
+  return std::system(cmd.c_str());
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("floeplay-capture-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(CaptureTest, SameArgumentsGiveIdenticalFrames) {
+  for (const char* name : {"a", "b"}) {
+    std::string args = "--fps 30 --seconds 1 --size 320x240 --seed 7 --shot 0.5:" + (dir_ / name).string() +
+                       "-half.png --shot 1:" + (dir_ / name).string() + "-end.png";
+    ASSERT_EQ(run(args), 0);
+  }
+  for (const char* shot : {"-half.png", "-end.png"}) {
+    std::string a = readFile(dir_ / (std::string("a") + shot)), b = readFile(dir_ / (std::string("b") + shot));
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b) << shot;
+  }
+  // Time moves the scene.
+  EXPECT_NE(readFile(dir_ / "a-half.png"), readFile(dir_ / "a-end.png"));
+}
+
+TEST_F(CaptureTest, FrameShowsSkyCubeAndBlendedQuad) {
+  fs::path shot = dir_ / "first.png";
+  ASSERT_EQ(run("--seconds 0 --size 640x480 --seed 1 --shot 0:" + shot.string()), 0);
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(readPng(shot, &w, &h, &px));
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
+  // The clear colour in the corner.
+  EXPECT_EQ(at(5, 5)[0], 0);
+  EXPECT_EQ(at(5, 5)[1], 153);
+  EXPECT_EQ(at(5, 5)[2], 255);
+  // The first quad alone over the sky: its seeded colour at alpha 128/255 blended over sky blue.
+  uint32_t r = 1u * 1103515245u + 12345u;
+  uint32_t rgb = (r >> 8) & 0xFFFFFF;
+  const int sky[3] = {0, 153, 255};
+  const int quad[3] = {int(rgb >> 16) & 255, int(rgb >> 8) & 255, int(rgb) & 255};
+  float a = 128.0f / 255.0f;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(40, 430)[c], quad[c] * a + sky[c] * (1 - a), 2.0) << c;
+  // The cube's front face, lit and textured: neither sky nor black.
+  const uint8_t* face = at(320, 250);
+  EXPECT_FALSE(face[0] == 0 && face[1] == 153 && face[2] == 255);
+  EXPECT_GT(face[0] + face[1] + face[2], 150);
+}
+
+TEST_F(CaptureTest, RejectsBadArguments) {
+  EXPECT_NE(run("--size 12x"), 0);
+  EXPECT_NE(run("--shot nocolon"), 0);
+  EXPECT_NE(run("--shot 1:"), 0);
+  EXPECT_NE(run("--fps 0"), 0);
+  EXPECT_NE(run("--shot 1e400:x.png"), 0);
+  EXPECT_NE(run("--shot -1:x.png"), 0);
+}
+
+}  // namespace
