@@ -22,6 +22,9 @@ TEST_F(BearTest, TheRocketRunsItsStagesInOrderWithFireworksUnderARaisedView) {
     scene().transientEffects.clear();
     trace.sounds.clear();
     model().selectSubmodel(1, 0);
+    // The albatross is back at rest (it has flown off since the last rocket).
+    scene().albatross()->albatrossState = AlbatrossState::Resting;
+    scene().albatross()->model().play("idle");
     start(BearState::Rocket, "start_wait_rocket");
     bear().rocketStage = 0;
 
@@ -68,7 +71,9 @@ TEST_F(BearTest, TheRocketRunsItsStagesInOrderWithFireworksUnderARaisedView) {
     EXPECT_EQ(transientCount("Firework"), fires);
     EXPECT_EQ(transientCount("ExplosionFlash"), 3);
     EXPECT_EQ(transientCount("LaunchTrail"), 1);
-    EXPECT_EQ(trace.sounds, (std::vector<std::string>{"burst_rocket.wav"}));
+    ASSERT_FALSE(trace.sounds.empty());
+    EXPECT_EQ(trace.sounds.front(), "burst_rocket.wav");  // then each firework's bang
+    EXPECT_EQ(std::count(trace.sounds.begin(), trace.sounds.end(), "burst_rocket.wav"), 1);
 
     PlainObject& rocket = *scene().prop(kRocket);
     EXPECT_FALSE(rocket.visible);
