@@ -272,5 +272,39 @@ TEST_F(BearTest, WithoutAModelNothingBreaks) {
   EXPECT_EQ(b.model(), nullptr);
 }
 
+// Twenty minutes of the random show: every action comes round, and each performance's sounds keep their order.
+TEST_F(BearTest, TheRandomShowPlaysEveryActionWithItsSoundsInOrder) {
+  noMusic();
+  randomSeed(2024);
+  Scene& s = scene();
+  std::set<std::string> seen;
+  for (int i = 0; i < 40000; ++i) {
+    sceneTimers().tick(0.03f);
+    for (auto& o : s.props) o->update(0.03f);
+    bear().update(0.03f);
+    s.purge(s.transientEffects, "transientEffects");
+    for (auto& o : s.transientEffects) o->update(0.03f);
+    for (auto& o : s.effects) o->update(0.03f);
+    if (sceneTimers().albatrossCheck.fired() && randomRange(0, 30) == 1) s.albatross()->startFlyPast();
+    seen.insert(anim());
+  }
+  for (const char* name : kBearAnimations) EXPECT_TRUE(std::string(name) == "idle" || seen.count(name)) << name;
+
+  int corks = 0, feathers = 0, eats = 0, bursts = 0;
+  for (const std::string& sound : trace.sounds) {
+    if (sound == "cork_out.wav") ++corks;
+    if (sound == "feather.wav") {
+      EXPECT_EQ(++feathers, corks);
+    }
+    if (sound == "gum_eat.wav") ++eats;
+    if (sound == "gum_burst.wav") {
+      EXPECT_LE(++bursts, eats);
+    }
+  }
+  EXPECT_GT(feathers, 0);
+  EXPECT_GT(bursts, 0);
+  EXPECT_EQ(std::count(trace.sounds.begin(), trace.sounds.end(), "splash.wav"), feathers);
+}
+
 }  // namespace
 }  // namespace floeplay::testing
