@@ -273,12 +273,10 @@ TEST(MediaVisual, LightsFileHasAHeaderAndWholeRecords) {
 TEST(MediaVisual, GeneratorWritesTheSameBytesOnEveryRun) {
   const fs::path tool = fs::path(FLOEPLAY_BUILD_DIR) / "floeplay-mediagen";
   if (!fs::exists(tool)) GTEST_SKIP() << "floeplay-mediagen not built";
-  // Folders of this process only, so that two builds' suites can run at the same time.
-  const std::string pid = std::to_string(::getpid());
-  const fs::path a = fs::temp_directory_path() / ("floeplay_media_a_" + pid),
-                 b = fs::temp_directory_path() / ("floeplay_media_b_" + pid);
-  fs::remove_all(a);
-  fs::remove_all(b);
+  // Folders of this run's own, so runs side by side never share them.
+  char ta[] = "/tmp/floeplay-media-a-XXXXXX", tb[] = "/tmp/floeplay-media-b-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(ta) && ::mkdtemp(tb));
+  const fs::path a = ta, b = tb;
   ASSERT_EQ(std::system((tool.string() + " --out " + a.string() + " > /dev/null").c_str()), 0);
   ASSERT_EQ(std::system((tool.string() + " --out " + b.string() + " > /dev/null").c_str()), 0);
   int compared = 0;

@@ -11,6 +11,7 @@ void registerOptionsCommands(CLI::App& app);
 void registerXfileCommands(CLI::App& app);
 void registerModelCommands(CLI::App& app);
 void registerAudioCommands(CLI::App& app);
+void registerMediaCheckCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   registerXfileCommands(app);
   registerModelCommands(app);
   registerAudioCommands(app);
+  registerMediaCheckCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
