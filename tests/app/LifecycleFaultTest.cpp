@@ -185,6 +185,7 @@ TEST_F(LifecycleFault, AThousandDeviceResetsInARowDoNotGrow) {
     clock.advance(0);
     ASSERT_EQ(app->frameStep(), gfx::kOk);
     dev().clearRecord();
+    sys.resetWith.clear();  // the fake system's own record of the resets
   };
   for (int i = 0; i < 3; ++i) resetOnce();
   const Holdings before = holdings();
@@ -197,10 +198,12 @@ TEST_F(LifecycleFault, AThousandDeviceResetsInARowDoNotGrow) {
   EXPECT_EQ(dev().resets() - resetsBefore, 1000);
   EXPECT_EQ(holdings(), before);
   // The heap in use (where the allocator reports it; the sanitizer build's does not): a leak of a few bytes per
-  // restore would show as tens of kilobytes here.
+  // restore would show as tens of kilobytes here (a few kilobytes come and go with the allocator's own bookkeeping).
   const size_t heapAfter = mallinfo2().uordblks;
+  RecordProperty("heapBefore", std::to_string(heapBefore));
+  RecordProperty("heapAfter", std::to_string(heapAfter));
   if (heapBefore > 0) {
-    EXPECT_LT(heapAfter, heapBefore + 64 * 1024) << heapBefore << " -> " << heapAfter;
+    EXPECT_LT(heapAfter, heapBefore + 16 * 1024) << heapBefore << " -> " << heapAfter;
   }
   run(2);
   EXPECT_TRUE(exits.empty());
@@ -215,7 +218,7 @@ TEST(OptionsFault, AnOptionsFileThatCannotBeWrittenLeavesTheValuesAndTheFolder) 
   saveOptions(kOptionsFileName);
   EXPECT_TRUE(fs::is_directory(kOptionsFileName));
   EXPECT_EQ(options().brightness, 77);  // the values stay in memory for the rest of the run
-  loadOptions(kOptionsFileName);  // unreadable: the defaults stand
+  loadOptions(kOptionsFileName);        // unreadable: the defaults stand
   EXPECT_TRUE(options() == Options{});
   fs::remove(kOptionsFileName);
 
