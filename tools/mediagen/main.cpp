@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "models/ModelMedia.h"
+
 int main(int argc, char** argv) {
   std::filesystem::path out = "media";
   for (int i = 1; i < argc; ++i) {
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Each generator writes its own part of the folder.
+  if (!floeplay::mediagen::generateModels(out)) return 1;
   return 0;
 }
