@@ -186,6 +186,10 @@ void DisplayCovers::release() {
   count_ = 0;
 }
 
+uint32_t DisplayCovers::windowId(int i) const {
+  return i >= 0 && i < count_ ? SDL_GetWindowID(windows_[i]) : 0;
+}
+
 bool DisplayCovers::repaint(uint32_t windowId) {
   for (int i = 0; i < count_; ++i) {
     if (SDL_GetWindowID(windows_[i]) != windowId) continue;

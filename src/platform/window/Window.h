@@ -122,6 +122,7 @@ class DisplayCovers {
   // Repaints the cover the window id belongs to; false when it is not one of ours.
   bool repaint(uint32_t windowId);
   int count() const { return count_; }
+  uint32_t windowId(int i) const;  // SDL's id of the i-th cover, 0 when there is none
 
   static constexpr int kMaxCovers = 16;
 
