@@ -1,14 +1,13 @@
 #include "audio/AudioRandom.h"
 
-#include <cstdlib>
+#include "render/Random.h"
 
 namespace floeplay {
 
 namespace {
 
-int libraryRandomRange(int lo, int hi) {
-  return lo + std::rand() % (hi - lo);
-}
+// The program's one generator, so a seeded run replays the same choices.
+int libraryRandomRange(int lo, int hi) { return randomRange(lo, hi); }
 
 RandomRangeFn gRandom = &libraryRandomRange;
 

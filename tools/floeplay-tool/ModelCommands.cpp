@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "MeshRender.h"
 #include "ModelRender.h"
 #include "objects/ModelFormat.h"
 #include "objects/ModelStore.h"
@@ -211,10 +212,10 @@ void registerModelCommands(CLI::App& app) {
   info->add_option("file", infoFile, "the main .mdl file")->required();
   info->callback([] { printInfo(infoFile); });
 
-  CLI::App* render = app.add_subcommand("render", "Draw a model into a PNG");
+  CLI::App* render = app.add_subcommand("render", "Draw an X file or a model into a PNG");
   static ModelRenderOptions ro;
   static std::string size = "512x512";
-  render->add_option("file", ro.model, "the main .mdl file")->required();
+  render->add_option("file", ro.model, "an X file, or the main .mdl file")->required();
   render->add_option("--out", ro.out, "the PNG to write")->required();
   render->add_option("--size", size, "WxH of one picture");
   render->add_option("--anim", ro.animation, "animation name");
@@ -224,7 +225,11 @@ void registerModelCommands(CLI::App& app) {
   render->add_flag("--sheet", ro.sheet, "a grid of frames across the whole animation");
   render->callback([] {
     if (std::sscanf(size.c_str(), "%dx%d", &ro.width, &ro.height) != 2) throw ToolError{"render: --size is WxH"};
-    renderModelToPng(ro);
+    const std::string ext = std::filesystem::path(ro.model).extension().string();
+    if (ext == ".x" || ext == ".X")
+      renderMeshToPng(ro.model, ro.out, ro.width, ro.height);
+    else
+      renderModelToPng(ro);
   });
 }
 

@@ -10,6 +10,8 @@ namespace floeplay::tool {
 void registerOptionsCommands(CLI::App& app);
 void registerXfileCommands(CLI::App& app);
 void registerModelCommands(CLI::App& app);
+void registerAudioCommands(CLI::App& app);
+void registerMediaCheckCommands(CLI::App& app);
 }  // namespace floeplay::tool
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
   registerOptionsCommands(app);
   registerXfileCommands(app);
   registerModelCommands(app);
+  registerAudioCommands(app);
+  registerMediaCheckCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

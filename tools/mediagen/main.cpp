@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/AudioMedia.h"
+#include "visual/VisualMedia.h"
+
 int main(int argc, char** argv) {
   std::filesystem::path out = "media";
   for (int i = 1; i < argc; ++i) {
@@ -16,5 +19,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Each generator writes its own part of the folder.
+  if (int rc = floeplay::mediagen::writeVisualMedia(out, argc, argv); rc != 0) return rc;
+  if (!floeplay::mediagen::generateAudio(out)) return 1;
   return 0;
 }

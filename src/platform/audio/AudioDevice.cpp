@@ -9,6 +9,9 @@
 namespace floeplay::audio {
 
 namespace {
+
+constexpr size_t kResamplerTailFrames = 4096;
+
 // Never destroyed: the device's thread may still call back while the process ends, and the layers above release
 // into it from their own exit paths in no fixed order.
 union ProcessAudioDevice {
@@ -67,19 +70,18 @@ void EffectBuffer::play() {
   std::lock_guard<std::mutex> hold(device_->lock_);
   AudioDevice::Voice& v = device_->voices_[slot_];
   v.position = 0;
-  v.playing = v.frames > 0;
+  device_->playing_[slot_].store(v.frames > 0, std::memory_order_relaxed);
 }
 
 void EffectBuffer::stop() {
   if (!device_) return;
   std::lock_guard<std::mutex> hold(device_->lock_);
-  device_->voices_[slot_].playing = false;
+  device_->playing_[slot_].store(false, std::memory_order_relaxed);
 }
 
 bool EffectBuffer::isPlaying() const {
   if (!device_) return false;
-  std::lock_guard<std::mutex> hold(device_->lock_);
-  return device_->voices_[slot_].playing;
+  return device_->playing_[slot_].load(std::memory_order_relaxed);
 }
 
 void EffectBuffer::setVolume(int hundredthsDb) {
@@ -143,6 +145,7 @@ void AudioDevice::close() {
   {
     std::lock_guard<std::mutex> hold(lock_);
     voices_.fill(Voice{});
+    for (auto& p : playing_) p.store(false, std::memory_order_relaxed);
     source_ = nullptr;
     rate_ = 0;
     pull_ = false;
@@ -175,14 +178,16 @@ void AudioDevice::callback(void* self, uint8_t* stream, int len) {
 
 void AudioDevice::mixLocked(float* out, int frames) {
   std::fill(out, out + static_cast<size_t>(frames) * kChannels, 0.0f);
-  for (Voice& v : voices_) {
-    if (!v.playing) continue;
+  for (int slot = 0; slot < kMaxBuffers; ++slot) {
+    if (!playing_[slot].load(std::memory_order_relaxed)) continue;
+    Voice& v = voices_[slot];
     const size_t n = std::min(static_cast<size_t>(frames), v.frames - v.position);
     const float* src = v.samples + v.position * kChannels;
     const float g = v.gain;
     for (size_t i = 0; i < n * kChannels; ++i) out[i] += src[i] * g;
     v.position += n;
-    if (v.position >= v.frames) v.playing = false;  // played once; the position stays at the end until replayed
+    // Played once; the position stays at the end until it is played again.
+    if (v.position >= v.frames) playing_[slot].store(false, std::memory_order_relaxed);
   }
   if (source_) source_->mixInto(out, frames);
 }
@@ -208,14 +213,27 @@ std::shared_ptr<const SoundData> AudioDevice::convert(const PcmFormat& format, c
       SDL_NewAudioStream(from, static_cast<Uint8>(format.channels), format.sampleRate, AUDIO_F32SYS, kChannels, rate_);
   if (!stream) return nullptr;
   auto data = std::make_shared<SoundData>();
-  bool ok = SDL_AudioStreamPut(stream, bytes, static_cast<int>(usable)) == 0 && SDL_AudioStreamFlush(stream) == 0;
-  if (ok) {
+  // The resampler holds back a tail of its input even through a flush, so silence follows the data to push all
+  // of it through, and the output is cut to the data's own length.
+  const size_t inFrames = usable / frameBytes;
+  const size_t outFrames =
+      static_cast<size_t>(uint64_t{inFrames} * static_cast<uint64_t>(rate_) / static_cast<uint64_t>(format.sampleRate));
+  const std::vector<uint8_t> tail(kResamplerTailFrames * frameBytes, format.bitsPerSample == 8 ? 128 : 0);
+  bool ok = SDL_AudioStreamPut(stream, bytes, static_cast<int>(usable)) == 0 &&
+            SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size())) == 0 &&
+            SDL_AudioStreamFlush(stream) == 0;
+  // The stream hands its output over in pieces; take until it has nothing left.
+  while (ok) {
     const int available = SDL_AudioStreamAvailable(stream);
-    data->samples.resize(static_cast<size_t>(available) / sizeof(float));
-    const int got = SDL_AudioStreamGet(stream, data->samples.data(), available);
+    if (available <= 0) break;
+    const size_t at = data->samples.size();
+    data->samples.resize(at + static_cast<size_t>(available) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream, data->samples.data() + at, available);
     ok = got >= 0;
-    if (ok) data->samples.resize(static_cast<size_t>(got) / sizeof(float) / kChannels * kChannels);
+    data->samples.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(float));
+    if (got == 0) break;
   }
+  data->samples.resize(std::min(data->samples.size() / kChannels, outFrames) * kChannels);
   SDL_FreeAudioStream(stream);
   if (!ok || data->samples.empty()) return nullptr;
   return data;
@@ -237,7 +255,8 @@ int AudioDevice::allocateSlot(std::shared_ptr<const SoundData> data) {
     if (owners_[i]) continue;
     owners_[i] = std::move(data);
     std::lock_guard<std::mutex> hold(lock_);
-    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->frames(), 0, 1.0f, false};
+    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->frames(), 0, 1.0f};
+    playing_[i].store(false, std::memory_order_relaxed);
     return i;
   }
   return -1;
@@ -248,6 +267,7 @@ void AudioDevice::freeSlot(int slot) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     voices_[slot] = Voice{};
+    playing_[slot].store(false, std::memory_order_relaxed);
   }
   owners_[slot].reset();  // the data goes outside the lock, once the callback can no longer see it
 }

@@ -1,12 +1,14 @@
 // The one audio output: an SDL2 device (stereo float, 48 kHz preferred) whose callback mixes every playing effect
 // buffer and the music synthesizer. The main thread only creates, starts, stops, sets volumes and polls; each such
-// command takes the mix lock for a few assignments. The callback never allocates and never touches a file.
+// command takes the mix lock for a few assignments, and polling reads values the mix publishes without the lock. The
+// callback never allocates and never touches a file.
 //
 // Pull mode: with no device (openOffline) or with the device's output switched off (setPullMode), the mix advances
 // only when render is called, so a capture run can write its audio in step with its frames.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -116,7 +118,6 @@ class AudioDevice {
     size_t frames = 0;
     size_t position = 0;
     float gain = 1.0f;
-    bool playing = false;
   };
 
   static void callback(void* self, uint8_t* stream, int len);
@@ -127,9 +128,11 @@ class AudioDevice {
   std::mutex lock_;
   uint32_t sdlDevice_ = 0;
   int rate_ = 0;
-  bool pull_ = false;                                                   // read by the callback under the lock
-  MixSource* source_ = nullptr;                                         // under the lock
-  std::array<Voice, kMaxBuffers> voices_{};                             // under the lock
+  bool pull_ = false;                        // read by the callback under the lock
+  MixSource* source_ = nullptr;              // under the lock
+  std::array<Voice, kMaxBuffers> voices_{};  // under the lock
+  // Written under the lock, read without it, so that polling a buffer never waits for a mix to finish.
+  std::array<std::atomic<bool>, kMaxBuffers> playing_{};
   std::array<std::shared_ptr<const SoundData>, kMaxBuffers> owners_{};  // main thread only
 };
 

@@ -21,6 +21,9 @@ union ProcessMidiSynth {
 ProcessMidiSynth gSynth;
 
 constexpr size_t kMaxMidiBytes = 16u << 20;  // a track file larger than this is refused
+// The synthesizer's own output level (its default is 0.2): a full General MIDI arrangement then stays clear of
+// clipping while the music sits level with the effects.
+constexpr double kSynthGain = 0.4;
 
 fluid_settings_t* settingsOf(void* p) {
   return static_cast<fluid_settings_t*>(p);
@@ -53,6 +56,15 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
   return static_cast<bool>(in);
 }
 
+// Only SoundFont 2 files (a RIFF form "sfbk") reach the synthesizer: its loaders for other kinds complain on
+// standard error through a logger of their own.
+bool isSoundfont2(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  return std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "sfbk");
+}
+
 }  // namespace
 
 MidiSynth& midiSynth() {
@@ -71,13 +83,14 @@ MidiSynth::~MidiSynth() {
 
 bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   if (synth_) return true;
-  if (!device.isOpen()) return false;
+  if (!device.isOpen() || !isSoundfont2(soundfont)) return false;
   silenceFluidLog();
   fluid_settings_t* settings = new_fluid_settings();
   if (!settings) return false;
   fluid_settings_setnum(settings, "synth.sample-rate", device.sampleRate());
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
+  fluid_settings_setnum(settings, "synth.gain", kSynthGain);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
     if (synth) delete_fluid_synth(synth);
@@ -105,10 +118,15 @@ void MidiSynth::close() {
 
 bool MidiSynth::load(const std::string& path) {
   unload();
-  if (!synth_) return false;
   std::vector<uint8_t> bytes;
+  if (!synth_ || !readWhole(path, bytes)) return false;
+  return loadBytes(std::move(bytes));
+}
+
+bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
+  unload();
   SmfInfo info;
-  if (!readWhole(path, bytes) || !readSmf(bytes.data(), bytes.size(), info)) return false;
+  if (!synth_ || !readSmf(bytes.data(), bytes.size(), info)) return false;
   fluid_player_t* player = new_fluid_player(synthOf(synth_));
   if (!player) return false;
   if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {
@@ -118,6 +136,8 @@ bool MidiSynth::load(const std::string& path) {
   {
     std::lock_guard<std::mutex> hold(device_->mixLock());
     player_ = player;
+    lastTick_ = info.lastTick;
+    publishLocked();
   }
   file_ = std::move(bytes);
   info_ = info;
@@ -131,6 +151,8 @@ void MidiSynth::unload() {
   delete_fluid_player(playerOf(player_));  // its timer leaves the synth; the callback is held off meanwhile
   player_ = nullptr;
   fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  lastTick_ = 0;
+  publishLocked();
   info_ = SmfInfo{};
   file_.clear();
 }
@@ -158,10 +180,12 @@ void MidiSynth::play() {
     if (!p || fluid_player_add_mem(p, file_.data(), file_.size()) != FLUID_OK) {
       if (p) delete_fluid_player(p);
       player_ = nullptr;
+      publishLocked();
       return;
     }
   }
   startPlayerLocked();
+  publishLocked();
 }
 
 void MidiSynth::stop() {
@@ -169,29 +193,34 @@ void MidiSynth::stop() {
   std::lock_guard<std::mutex> hold(device_->mixLock());
   fluid_player_stop(playerOf(player_));
   fluid_synth_all_sounds_off(synthOf(synth_), -1);
+  publishLocked();
+}
+
+void MidiSynth::publishLocked() {
+  if (!player_) {
+    tick_.store(0, std::memory_order_relaxed);
+    playing_.store(false, std::memory_order_relaxed);
+    return;
+  }
+  fluid_player_t* p = playerOf(player_);
+  const int tick = std::max(fluid_player_get_current_tick(p), 0);
+  // The player lingers for seconds after its last event before it calls itself done; the track has ended once
+  // its position passes the last event, and the next one may start at once.
+  const bool playing = fluid_player_get_status(p) == FLUID_PLAYER_PLAYING && static_cast<uint64_t>(tick) <= lastTick_;
+  tick_.store(tick, std::memory_order_relaxed);
+  playing_.store(playing, std::memory_order_relaxed);
 }
 
 bool MidiSynth::isPlaying() {
-  if (!player_) return false;
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  return fluid_player_get_status(playerOf(player_)) == FLUID_PLAYER_PLAYING;
+  return player_ && playing_.load(std::memory_order_relaxed);
 }
 
 uint64_t MidiSynth::currentTick() {
-  if (!player_) return 0;
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  const int tick = fluid_player_get_current_tick(playerOf(player_));
-  return tick > 0 ? static_cast<uint64_t>(tick) : 0;
+  return player_ ? static_cast<uint64_t>(tick_.load(std::memory_order_relaxed)) : 0;
 }
 
 void MidiSynth::setMasterVolume(int hundredthsDb) {
-  const float gain = hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb);
-  if (!device_) {
-    gain_ = gain;
-    return;
-  }
-  std::lock_guard<std::mutex> hold(device_->mixLock());
-  gain_ = gain;
+  gain_.store(hundredthsDb <= kSilentMasterVolume ? 0.0f : attenuationGain(hundredthsDb), std::memory_order_relaxed);
 }
 
 void MidiSynth::mixInto(float* out, int frames) {
@@ -201,13 +230,14 @@ void MidiSynth::mixInto(float* out, int frames) {
     const int n = std::min(frames, kScratchFrames);
     // Interleaved stereo straight from the synth: left at even, right at odd samples.
     fluid_synth_write_float(synth, n, scratch, 0, 2, scratch, 1, 2);
-    const float g = gain_;
+    const float g = gain_.load(std::memory_order_relaxed);
     if (g > 0.0f) {
       for (int i = 0; i < n * AudioDevice::kChannels; ++i) out[i] += scratch[i] * g;
     }
     out += n * AudioDevice::kChannels;
     frames -= n;
   }
+  publishLocked();
 }
 
 }  // namespace floeplay::audio

@@ -1,7 +1,9 @@
 // The music synthesizer: FluidSynth with a General MIDI soundfont, rendering into the audio device's mix, and one
-// MIDI file player at a time. Every call comes from the main thread and takes the mix lock for its few steps.
+// MIDI file player at a time. Every call comes from the main thread; commands take the mix lock for their few
+// steps, and polling (isPlaying, currentTick) reads what the mix publishes, without the lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,25 +35,27 @@ class MidiSynth final : public MixSource {
   // Reads and checks the file, then gives it to a fresh player (music time starts at zero). False when the file
   // cannot be read or is not a playable MIDI file; no track is then loaded.
   bool load(const std::string& path);
-  void unload();  // stops and drops the player
+  bool loadBytes(std::vector<uint8_t> bytes);  // the same from a file already read
+  void unload();                               // stops and drops the player
   bool hasTrack() const { return player_ != nullptr; }
   const SmfInfo& trackInfo() const { return info_; }
 
-  void play();  // once, from the start
-  void stop();  // the player and every sounding note
-  bool isPlaying();
+  void play();             // once, from the start
+  void stop();             // the player and every sounding note
+  bool isPlaying();        // until the position passes the track's last event
   uint64_t currentTick();  // in the file's ticks
 
   // Master volume in hundredths of a decibel. At or below -5000 the music is silent: -50 dB still carries through
   // a modern mixer, and "music off" must not be heard.
   static constexpr int kSilentMasterVolume = -5000;
   void setMasterVolume(int hundredthsDb);
-  float masterGain() const { return gain_; }
+  float masterGain() const { return gain_.load(); }
 
   void mixInto(float* out, int frames) override;
 
  private:
   void startPlayerLocked();
+  void publishLocked();  // the player's tick and status, for polling without the lock
 
   AudioDevice* device_ = nullptr;
   void* settings_ = nullptr;   // fluid_settings_t
@@ -59,7 +63,10 @@ class MidiSynth final : public MixSource {
   void* player_ = nullptr;     // fluid_player_t
   std::vector<uint8_t> file_;  // the loaded track's bytes (the player keeps its own copy)
   SmfInfo info_{};
-  float gain_ = 1.0f;           // under the mix lock
+  uint64_t lastTick_ = 0;          // under the mix lock
+  std::atomic<float> gain_{1.0f};  // read by the mix
+  std::atomic<int> tick_{0};       // published by the mix
+  std::atomic<bool> playing_{false};
   std::vector<float> scratch_;  // sized at open; the callback only writes into it
 };
 
