@@ -80,11 +80,9 @@ std::vector<DisplayMode> displayModes(int display) {
   return modes;
 }
 
-std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
-  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
-    if (error) *error = std::string(what) + ": " + SDL_GetError();
-    return nullptr;
-  };
+namespace {
+
+void setCoreContextAttributes() {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -94,6 +92,23 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+}
+
+void paintBlack(SDL_Window* w) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(w);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  setCoreContextAttributes();
   if (o.accelerated >= 0) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, o.accelerated);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -128,6 +143,60 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
   SDL_GL_SetSwapInterval(o.swapInterval);
   return win;
+}
+
+std::unique_ptr<Window> Window::adopt(uint64_t nativeWindow, int swapInterval, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  setCoreContextAttributes();
+  // SDL gives a window it did not make an OpenGL context only when asked to beforehand.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  std::unique_ptr<Window> win(new Window);
+  win->foreign_ = true;
+  win->window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(nativeWindow)));
+  if (!win->window_) return fail("cannot use the given window");
+  win->context_ = SDL_GL_CreateContext(win->window_);
+  if (!win->context_) return fail("cannot create an OpenGL 3.3 core context in the given window");
+  SDL_GL_MakeCurrent(win->window_, win->context_);
+  int acc = 0;
+  win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
+  SDL_GL_SetSwapInterval(swapInterval);
+  return win;
+}
+
+void DisplayCovers::cover(int keep) {
+  release();
+  const int n = displayCount();
+  for (int d = 0; d < n && count_ < kMaxCovers; ++d) {
+    if (d == keep) continue;
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(d, &r) != 0) continue;
+    SDL_Window* w = SDL_CreateWindow("Floeplay", r.x, r.y, r.w, r.h,
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR);
+    if (!w) continue;
+    paintBlack(w);
+    windows_[count_++] = w;
+  }
+}
+
+void DisplayCovers::release() {
+  for (int i = 0; i < count_; ++i) SDL_DestroyWindow(windows_[i]);
+  count_ = 0;
+}
+
+uint32_t DisplayCovers::windowId(int i) const {
+  return i >= 0 && i < count_ ? SDL_GetWindowID(windows_[i]) : 0;
+}
+
+bool DisplayCovers::repaint(uint32_t windowId) {
+  for (int i = 0; i < count_; ++i) {
+    if (SDL_GetWindowID(windows_[i]) != windowId) continue;
+    paintBlack(windows_[i]);
+    return true;
+  }
+  return false;
 }
 
 Window::~Window() {

@@ -74,6 +74,10 @@ class Window {
  public:
   // Creates the window and its GL 3.3 core context (current on return). Null on failure with the reason in error.
   static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error = nullptr);
+  // Draws into a window another program made (an X11 window id: a screensaver host's window, or the root window),
+  // with a GL 3.3 core context current on return. The window stays the host's: it is never resized, restyled or
+  // destroyed by us. Null on failure with the reason in error.
+  static std::unique_ptr<Window> adopt(uint64_t nativeWindow, int swapInterval = 1, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -92,12 +96,39 @@ class Window {
   // True when the context is hardware accelerated (as far as the driver tells).
   bool accelerated() const { return accelerated_; }
   SDL_Window* sdlWindow() const { return window_; }
+  // True for a window adopted from another program.
+  bool foreign() const { return foreign_; }
 
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool accelerated_ = false;
+  bool foreign_ = false;
+};
+
+// Black borderless windows over every display but one, so a second monitor does not show the desktop beside the
+// scene. They are repainted when exposed and go when release() is called or the object is destroyed.
+class DisplayCovers {
+ public:
+  DisplayCovers() = default;
+  DisplayCovers(const DisplayCovers&) = delete;
+  DisplayCovers& operator=(const DisplayCovers&) = delete;
+  ~DisplayCovers() { release(); }
+
+  // Covers every display except `keep` (replacing any covers made before). Displays beyond kMaxCovers stay bare.
+  void cover(int keep);
+  void release();
+  // Repaints the cover the window id belongs to; false when it is not one of ours.
+  bool repaint(uint32_t windowId);
+  int count() const { return count_; }
+  uint32_t windowId(int i) const;  // SDL's id of the i-th cover, 0 when there is none
+
+  static constexpr int kMaxCovers = 16;
+
+ private:
+  SDL_Window* windows_[kMaxCovers] = {};
+  int count_ = 0;
 };
 
 }  // namespace floeplay::win
