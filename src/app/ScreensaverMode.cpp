@@ -1,12 +1,11 @@
 #include "app/ScreensaverMode.h"
 
-#include "app/SkyBlueApp.h"
+#include "app/ScreensaverApp.h"
 
 namespace floeplay {
 
 int runScreensaver() {
-  // The stand-in application runs until the screensaver's own lifecycle replaces it.
-  return runSkyBlueApp();
+  return runScreensaverApp();
 }
 
 }  // namespace floeplay

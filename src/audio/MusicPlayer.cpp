@@ -9,6 +9,7 @@
 #include "audio/AudioRandom.h"
 #include "audio/Playlist.h"
 #include "audio/SoundBank.h"
+#include "platform/trace/Trace.h"
 
 namespace floeplay {
 
@@ -54,6 +55,7 @@ void MusicPlayer::loadPlaylist(const std::string& fileName) {
 }
 
 void MusicPlayer::select(int index) {
+  if (TraceSink* trace = traceSink()) trace->track(index);
   if (!audioAvailable()) return;
   if (index < 0 || static_cast<size_t>(index) >= names.size()) return;  // no name for it: skipped
   previousTrack = currentTrack;

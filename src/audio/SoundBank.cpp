@@ -1,6 +1,7 @@
 #include "audio/SoundBank.h"
 
 #include "audio/AudioRandom.h"
+#include "platform/trace/Trace.h"
 
 namespace floeplay {
 
@@ -84,6 +85,7 @@ bool SoundBank::isBufferPlaying(int effect, int buffer) const {
 
 void SoundBank::play(const std::string& name, unsigned flags, float volume) {
   (void)flags;
+  if (TraceSink* trace = traceSink()) trace->sound(name.c_str());
   if (!audioAvailable()) return;
   const int i = find(name);
   // A name left over from before releaseAll, or an effect that did not load, has no buffers to play.

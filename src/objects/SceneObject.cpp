@@ -22,9 +22,13 @@ class CachedModelTextures : public ModelTextureCache {
     modelTextures().loadDefault(name.c_str(), *device);
   }
   const gfx::Texture* find(std::string_view name) const override {
-    const std::string n(name);
+    // A fixed buffer, not a string: drawing looks textures up every frame.
+    char n[kTextureNameBytes];
+    const size_t len = std::min(name.size(), sizeof n - 1);
+    std::memcpy(n, name.data(), len);
+    n[len] = '\0';
     TextureCache& cache = modelTextures();
-    return cache.textureAt(cache.find(n.c_str()));
+    return cache.textureAt(cache.find(n));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objects/SkinnedModel_local.h"
+#include "platform/trace/Trace.h"
 
 namespace floeplay {
 
@@ -116,6 +117,7 @@ void SkinnedModel::play(const char* name) {
       std::memcpy(animationName_, name, std::min<size_t>(len, kMaxAnimationName));
       animFrame_ = 0;
       finished = false;
+      if (TraceSink* trace = traceSink()) trace->anim(name_.c_str(), name);
       return;
     }
   }

@@ -1,5 +1,6 @@
 #include "render/MediaFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,13 +15,16 @@ FatalCleanupHook gFatalCleanup = nullptr;
 }  // namespace
 
 MediaFolderScope::MediaFolderScope(const char* folder) {
+  // Remember where we came from: ".." would lead elsewhere when the media folder is a symbolic link.
+  back_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   entered_ = ::chdir(folder) == 0;
 }
 
 MediaFolderScope::~MediaFolderScope() {
   if (entered_) {
-    [[maybe_unused]] int ignored = ::chdir("..");
+    [[maybe_unused]] int ignored = back_ >= 0 ? ::fchdir(back_) : ::chdir("..");
   }
+  if (back_ >= 0) ::close(back_);
 }
 
 void setFatalMessageHook(FatalMessageHook hook) {

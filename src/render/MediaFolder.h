@@ -18,6 +18,7 @@ class MediaFolderScope {
 
  private:
   bool entered_ = false;
+  int back_ = -1;  // the folder to return to
 };
 
 // True when a file or folder of that name exists relative to the current folder. When it does not and

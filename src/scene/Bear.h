@@ -9,6 +9,8 @@
 
 namespace floeplay {
 
+class MusicPlayer;
+
 enum class BearState {
   WaveHand,
   LightsOn,
@@ -31,7 +33,14 @@ enum class BearState {
   HarpWithMusic,
 };
 
-constexpr float kBobPeriod = 3.14f;  // seconds; not quite pi
+constexpr float kBobPeriod = 3.14f;     // seconds; not quite pi
+constexpr float kBobHeight = 5;         // units
+constexpr float kShadeAlpha = 80;       // the shade's alpha while the bear stands
+constexpr float kShadeAlphaDance = 30;  // while he dances or clears the tree
+constexpr float kShadeFadeRate = 30;    // alpha per second
+constexpr float kShadeHalfSize = 100;   // units
+// A model that cannot give a different idle or handshake (fewer than two of them) stops the redraws here.
+constexpr int kMaxRedraws = 1000;
 
 class Bear : public PlainObject {
  public:
@@ -41,8 +50,12 @@ class Bear : public PlainObject {
   void chooseIdle();
   void chooseFillIn();
 
-  // The bear's model (the first of models). Valid after load.
-  SkinnedModel& model() { return *models.front(); }
+  // The bear's model (the first of models), or null before load.
+  SkinnedModel* model() const { return models.empty() ? nullptr : models.front().get(); }
+  // The model's finished flag: a pass of the current animation has just completed.
+  bool finished() const;
+  // Selects variant v of the model's switchable part k.
+  void setPart(int k, int v);
   // Plays a named animation on the bear's model.
   void play(const char* name);
   // True when the current animation is the named one.
@@ -50,6 +63,8 @@ class Bear : public PlainObject {
   // The current frame as a fraction of the frame count, and the window tests of the actions.
   float fraction() const;
   bool inWindow(float a, float b) const;
+  bool reached(float a) const;  // f >= a n
+  bool beyond(float a) const;   // f > a n
 
   BearState state = BearState::WaveHand;
   Vec3 shadePosition;
@@ -62,6 +77,10 @@ class Bear : public PlainObject {
   uint8_t wizardSparksFired = 0;
   int handshakeWaits = 10;
   int harpMusicStarted = 0;
+
+  // The music player the schedulers follow; null: the process-wide one (tests give the bear their own).
+  MusicPlayer* music = nullptr;
+  MusicPlayer& player() const;
 
   // The flying champagne bottle.
   Vec3 bottleVelocity;  // units per second

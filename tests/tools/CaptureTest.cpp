@@ -31,7 +31,7 @@ bool readPng(const fs::path& p, int* w, int* h, std::vector<uint8_t>* rgba) {
 }
 
 int run(const std::string& args) {
-  std::string cmd = std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture " + args + " 2>&1";
+  std::string cmd = std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture --test-scene " + args + " 2>&1";
   return std::system(cmd.c_str());
 }
 

@@ -1,5 +1,6 @@
 // Checks of the images, meshes, font and lights that floeplay-mediagen writes into build/media.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
@@ -272,9 +273,10 @@ TEST(MediaVisual, LightsFileHasAHeaderAndWholeRecords) {
 TEST(MediaVisual, GeneratorWritesTheSameBytesOnEveryRun) {
   const fs::path tool = fs::path(FLOEPLAY_BUILD_DIR) / "floeplay-mediagen";
   if (!fs::exists(tool)) GTEST_SKIP() << "floeplay-mediagen not built";
-  const fs::path a = fs::temp_directory_path() / "floeplay_media_a", b = fs::temp_directory_path() / "floeplay_media_b";
-  fs::remove_all(a);
-  fs::remove_all(b);
+  // Folders of this run's own, so runs side by side never share them.
+  char ta[] = "/tmp/floeplay-media-a-XXXXXX", tb[] = "/tmp/floeplay-media-b-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(ta) && ::mkdtemp(tb));
+  const fs::path a = ta, b = tb;
   ASSERT_EQ(std::system((tool.string() + " --out " + a.string() + " > /dev/null").c_str()), 0);
   ASSERT_EQ(std::system((tool.string() + " --out " + b.string() + " > /dev/null").c_str()), 0);
   int compared = 0;

@@ -1,10 +1,16 @@
-// floeplay-capture: runs the drawing headless on a fixed-step clock and writes PNG screenshots.
+// floeplay-capture: runs the screensaver headless on a fixed-step clock and seed, and writes PNG screenshots, a
+// trace of events and the mixed audio.
 //
-//   floeplay-capture [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
+//   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
+//                    [--trace PATH] [--audio PATH]
+//   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
-// The test scene runs as an application of the framework on a fixed-step clock: frame k (k = 1, 2, ...) is
-// stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
+// The screensaver runs from initApp to exitApp in the installation folder (default build/media) with the options
+// file found there; scene time counts from the first scene frame (see ProgramCapture.h).
+//
+// --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
+// is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
 // from the first frame for T below one step (the framework draws nothing in a pass whose elapsed time is 0).
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "CaptureApp.h"
+#include "ProgramCapture.h"
 #include "app/AppTimer.h"
 #include "platform/clock/Clock.h"
 #include "platform/display/HeadlessGraphicsSystem.h"
@@ -41,21 +48,44 @@ bool parseSize(const std::string& s, int* w, int* h) {
   return true;
 }
 
+// SECONDS:PATH with 0 <= SECONDS <= an hour; says what is wrong otherwise.
+bool parseShot(const std::string& s, double* at, std::string* path) {
+  size_t colon = s.find(':');
+  const std::string time = s.substr(0, colon);
+  char* end = nullptr;
+  double t = colon == std::string::npos ? -1 : std::strtod(time.c_str(), &end);
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size() || !(t >= 0 && t <= kMaxSeconds) || !end ||
+      *end) {
+    std::fprintf(stderr, "floeplay-capture: --shot must be SECONDS:PATH, not \"%s\"\n", s.c_str());
+    return false;
+  }
+  *at = t;
+  *path = s.substr(colon + 1);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace floeplay;
-  CLI::App app{"Runs Floeplay's drawing headless and writes PNG screenshots"};
+  CLI::App app{"Runs Floeplay headless and writes PNG screenshots, a trace and the audio"};
   int fps = 30;
   double seconds = 1.0;
   std::string size = "640x480";
   uint32_t seed = 1;
   std::vector<std::string> shotArgs;
+  std::string folder = "build/media";
+  std::string tracePath, audioPath;
+  bool testScene = false;
   app.add_option("--fps", fps, "frames per second of the fixed-step clock")->check(CLI::Range(1, 1000));
   app.add_option("--seconds", seconds, "how long to run")->check(CLI::Range(0.0, kMaxSeconds));
   app.add_option("--size", size, "back-buffer size WxH");
   app.add_option("--seed", seed, "seed in place of the calendar time");
   app.add_option("--shot", shotArgs, "SECONDS:PATH, a screenshot of the frame at that time (repeatable)");
+  app.add_option("--folder", folder, "the installation folder to run in");
+  app.add_option("--trace", tracePath, "PATH: JSON lines of animations, sounds, tracks and scene-list changes");
+  app.add_option("--audio", audioPath, "PATH: the mixed effects and music of the run as a WAV file");
+  app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
   int width = 0, height = 0;
@@ -63,22 +93,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "floeplay-capture: --size must be WxH (16 to 8192 each), not \"%s\"\n", size.c_str());
     return 2;
   }
+  if (!testScene) {
+    capture::ProgramRun run;
+    run.folder = folder;
+    run.fps = fps;
+    run.seconds = seconds;
+    run.width = width;
+    run.height = height;
+    run.seed = seed;
+    run.tracePath = tracePath;
+    run.audioPath = audioPath;
+    for (const std::string& s : shotArgs) {
+      double at = 0;
+      std::string path;
+      if (!parseShot(s, &at, &path)) return 2;
+      run.shots.push_back({at, path});
+    }
+    return capture::captureProgram(run);
+  }
+
   long frames = std::lround(seconds * fps);
   std::vector<Shot> shots;
   for (const std::string& s : shotArgs) {
-    size_t colon = s.find(':');
-    const std::string time = s.substr(0, colon);
-    char* end = nullptr;
-    double at = colon == std::string::npos ? -1 : std::strtod(time.c_str(), &end);
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= s.size() || !(at >= 0 && at <= kMaxSeconds) || !end ||
-        *end) {
-      std::fprintf(stderr, "floeplay-capture: --shot must be SECONDS:PATH, not \"%s\"\n", s.c_str());
-      return 2;
-    }
+    double at = 0;
+    std::string path;
+    if (!parseShot(s, &at, &path)) return 2;
     long frame = std::lround(at * fps);
     if (frame < 1) frame = 1;
     if (frame > frames) frames = frame;
-    shots.push_back({frame, s.substr(colon + 1)});
+    shots.push_back({frame, path});
   }
 
   std::string error;

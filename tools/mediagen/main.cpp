@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "audio/AudioMedia.h"
 #include "visual/VisualMedia.h"
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   }
   // Each generator writes its own part of the folder.
   if (int rc = floeplay::mediagen::writeVisualMedia(out, argc, argv); rc != 0) return rc;
+  if (!floeplay::mediagen::generateAudio(out)) return 1;
   return 0;
 }

@@ -1,0 +1,169 @@
+// The assembled scene and the director's timed events, on the generated meshes and images with writer-built
+// stand-ins for the three characters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "objects/Aircraft.h"
+#include "objects/ModelStore.h"
+#include "objects/SceneTimers.h"
+#include "particles/SnowEffects.h"
+#include "platform/gfx/RecordingDevice.h"
+#include "platform/trace/Trace.h"
+#include "render/ActiveDevice.h"
+#include "render/Camera.h"
+#include "render/MeshRecord.h"
+#include "render/Random.h"
+#include "render/TextureCache.h"
+#include "render/TrigTable.h"
+#include "scene/Bear.h"
+#include "scene/BearFixture.h"
+#include "scene/Birds.h"
+#include "scene/IceFloe.h"
+#include "scene/Scene.h"
+#include "scene/SceneFixtures.h"
+
+namespace floeplay {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ListTrace : TraceSink {
+  std::vector<std::string> adds, removes;
+  void anim(const char*, const char*) override {}
+  void sound(const char*) override {}
+  void track(int) override {}
+  void listChange(bool added, const char* list, const char* cls) override {
+    (added ? adds : removes).push_back(std::string(list) + ":" + cls);
+  }
+};
+
+class AssemblyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path media = fs::path(FLOEPLAY_BUILD_DIR) / "media";
+    if (!fs::exists(media / "xfiles" / "iceberg.x")) GTEST_SKIP() << "the generated media are not in " << media;
+    char tmpl[] = "/tmp/floeplay-scene-XXXXXX";
+    root_ = ::mkdtemp(tmpl);
+    for (const char* f : {"xfiles", "textures"}) fs::create_directory_symlink(media / f, root_ / f);
+    old_ = fs::current_path();
+    fs::current_path(root_);
+    fs::create_directories("model");
+    using testing::characterModel;
+    ASSERT_TRUE(writeModelFiles(characterModel(testing::kBearAnimations, std::size(testing::kBearAnimations), {}),
+                                "model", "bear.mdl"));
+    ASSERT_TRUE(
+        writeModelFiles(characterModel(testing::kAlbatrossAnimations, std::size(testing::kAlbatrossAnimations), {}),
+                        "model", "albatros.mdl"));
+    ASSERT_TRUE(
+        writeModelFiles(testing::sequenceModel({{"idle1", 10}, {"fly1", 5}, {"to_idle1", 5}, {"from_idle1", 5}}),
+                        "model", "gull1.mdl"));
+    trigTable().build();
+    setActiveDevice(&device);
+    modelStore().release();
+    modelStore().create();
+    meshStore().rebuild(&device);
+    musicPlayer().ready = false;
+    randomSeed(1234);
+    scene().assemble();
+  }
+  void TearDown() override {
+    if (root_.empty()) return;
+    setTraceSink(nullptr);
+    scene().destroyAll();
+    meshStore().release();
+    modelStore().release();
+    setActiveDevice(nullptr);
+    fs::current_path(old_);
+    fs::remove_all(root_);
+  }
+  void run(float seconds, float dt = 0.05f) {
+    for (float t = 0; t < seconds; t += dt) {
+      sceneTimers().tick(dt);
+      scene().update(dt);
+    }
+  }
+  gfx::RecordingDevice device;
+  fs::path root_, old_;
+};
+
+TEST_F(AssemblyTest, OnlyTheFloeAndTheSnowyTreeShowAtFirst) {
+  Scene& s = scene();
+  ASSERT_EQ(s.floeGroup.size(), 10u);
+  for (size_t i = 0; i < s.floeGroup.size(); ++i) EXPECT_EQ(s.floeGroup[i]->visible, i <= kTreeSnow) << i;
+  for (auto& p : s.props) EXPECT_FALSE(p->visible);
+  EXPECT_GE(s.gulls.size(), 7u);
+  EXPECT_LE(s.gulls.size(), 13u);
+  ASSERT_EQ(s.iceFloes.size(), 10u);
+  for (size_t i = 0; i < s.iceFloes.size(); ++i) {
+    const Vec3 p = s.iceFloes[i]->frame.position;
+    const float x0 = -3500.0f + 700.0f * static_cast<float>(i);
+    // Placed at x0 + 0..499 and z 2500..8499, then moved by one update of 0.01 s.
+    EXPECT_GE(p.x, x0 - 1);
+    EXPECT_LT(p.x, x0 + 500);
+    EXPECT_GE(p.z, 2500);
+    EXPECT_LT(p.z, 8500);
+  }
+  // The snow was warmed up: flakes fill the sky in the first frame.
+  EXPECT_GT(s.snow.front()->sprites1.size(), 20u);
+  const Camera& cam = camera();
+  EXPECT_EQ(cam.position, (Vec3{0, -140, 100}));
+  EXPECT_EQ(cam.lookAtPoint, (Vec3{0, -130, 500}));
+}
+
+TEST_F(AssemblyTest, TheSameSeedAssemblesTheSameScene) {
+  std::vector<Vec3> first;
+  for (auto& g : scene().gulls) first.push_back(g->frame.position);
+  scene().destroyAll();
+  randomSeed(1234);
+  scene().assemble();
+  std::vector<Vec3> second;
+  for (auto& g : scene().gulls) second.push_back(g->frame.position);
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(AssemblyTest, AircraftComeEveryFortySecondsAndFloesKeepDrifting) {
+  ListTrace trace;
+  setTraceSink(&trace);
+  run(39.5f);
+  EXPECT_TRUE(scene().planes.empty());
+  run(1.0f);
+  ASSERT_EQ(scene().planes.size(), 1u);
+  const Vec3 p = scene().planes.front()->frame.position;
+  EXPECT_GE(p.x, -4000);
+  EXPECT_LT(p.x, 4000);
+  run(20);
+  EXPECT_TRUE(scene().planes.empty());  // crossed z = 0 and was purged
+  const auto isPlane = [](const std::string& a) { return a == "planes:LightPlane" || a == "planes:RescueHelicopter"; };
+  EXPECT_EQ(std::count_if(trace.adds.begin(), trace.adds.end(), isPlane), 1);
+  EXPECT_EQ(std::count_if(trace.removes.begin(), trace.removes.end(), isPlane), 1);
+  for (auto& f : scene().iceFloes) {
+    const Vec3 q = f->frame.position;
+    EXPECT_GE(q.x, -500 - 0.75f * q.z - 50);  // none lingers past the left edge
+  }
+}
+
+TEST_F(AssemblyTest, BothPassesDrawAndARestoreDrawsTheSameObjects) {
+  // As the application does: every restore empties the caches and stores and reloads through the scene.
+  const auto restore = [this] {
+    spriteTextures().releaseAll();
+    meshStore().rebuild(&device);
+    modelStore().reloadTextures();
+    preloadSpriteTextures(device);
+    scene().restore();
+  };
+  restore();
+  scene().drawMeshPass(device);
+  scene().drawSpritePass(device);
+  const size_t draws = device.draws().size();
+  EXPECT_GT(draws, 50u);
+  restore();
+  device.clearRecord();
+  scene().drawMeshPass(device);
+  scene().drawSpritePass(device);
+  EXPECT_EQ(device.draws().size(), draws);
+}
+
+}  // namespace
+}  // namespace floeplay

@@ -1,0 +1,139 @@
+#include "ProgramCapture.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "JsonTrace.h"
+#include "WavOutput.h"
+#include "app/AppTimer.h"
+#include "app/Input.h"
+#include "app/ScreensaverApp.h"
+#include "app/options/Options.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/clock/Clock.h"
+#include "platform/display/HeadlessGraphicsSystem.h"
+#include "platform/gfx/GlDevice.h"
+#include "platform/gfx/PngWriter.h"
+
+namespace floeplay::capture {
+
+namespace {
+
+// Where the fixed-step clock starts: any reading but 0, which the timer takes for "not stopped".
+constexpr double kClockStart = 1000;
+
+// Nobody at the keyboard: a capture is never ended or steered by input.
+class NoInput : public InputSource {
+ public:
+  bool keyDown(int) override { return false; }
+  bool openMouse() override { return false; }
+  bool readMouse(input::MouseReading*) override { return false; }
+};
+
+std::string absolutePath(const std::string& p) {
+  return p.empty() ? p : std::filesystem::absolute(p).string();
+}
+
+}  // namespace
+
+long frameForSceneTime(double t, int fps) {
+  return std::lround(t * fps) + 1;
+}
+
+int captureProgram(const ProgramRun& runIn) {
+  ProgramRun run = runIn;
+  // Output paths are taken from where the tool was started, not from the installation folder.
+  for (ProgramShot& s : run.shots) s.path = absolutePath(s.path);
+  run.tracePath = absolutePath(run.tracePath);
+  run.audioPath = absolutePath(run.audioPath);
+
+  if (::chdir(run.folder.c_str()) != 0) {
+    std::fprintf(stderr, "floeplay-capture: no installation folder \"%s\"\n", run.folder.c_str());
+    return 1;
+  }
+  loadOptions(kOptionsFileName);
+
+  JsonTrace trace;
+  if (!run.tracePath.empty()) {
+    if (!trace.open(run.tracePath)) {
+      std::fprintf(stderr, "floeplay-capture: cannot write the trace %s\n", run.tracePath.c_str());
+      return 1;
+    }
+    setTraceSink(&trace);
+  }
+
+  // The mix advances only when the run renders it, so music time follows the frames, not the wall clock.
+  audio::AudioDevice& mixer = audio::audioDevice();
+  mixer.openOffline();
+  WavOutput wav(mixer.sampleRate());
+  std::vector<float> block;
+
+  std::string error;
+  auto system = display::createHeadlessGraphicsSystem(run.width, run.height, &error);
+  if (!system) {
+    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+    return 1;
+  }
+  NoInput noInput;
+  setInputSource(&noInput);
+  clock::ManualClock clock(kClockStart);
+  appTimer().reset();
+  appTimer().setClock(&clock);
+
+  long frames = frameForSceneTime(run.seconds, run.fps);
+  for (const ProgramShot& s : run.shots) frames = std::max(frames, frameForSceneTime(s.seconds, run.fps));
+
+  int status = 0;
+  {
+    ScreensaverApp app;
+    bool ended = false;
+    app.setFixedSeed(run.seed);
+    app.setExitHandler([&ended](int) { ended = true; });
+    app.setGraphicsSystem(system.get());
+    if (failed(app.create())) status = 1;  // the framework has said why
+    std::vector<uint8_t> pixels;
+    long mixed = 0;  // audio frames rendered so far
+    for (long k = 1; k <= frames && status == 0 && !ended; ++k) {
+      trace.setTime(static_cast<double>(k - 1) / run.fps);
+      clock.set(kClockStart + static_cast<double>(k) / run.fps);
+      if (failed(app.frameStep())) {
+        std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
+        status = 1;
+        break;
+      }
+      // The audio of this frame's span.
+      const long upTo = static_cast<long>(std::floor(static_cast<double>(k) * mixer.sampleRate() / run.fps));
+      const int count = static_cast<int>(upTo - mixed);
+      block.resize(static_cast<size_t>(count) * audio::AudioDevice::kChannels);
+      if (count > 0) mixer.render(block.data(), count);
+      mixed = upTo;
+      if (!run.audioPath.empty() && count > 0) wav.append(block.data(), count);
+
+      for (const ProgramShot& s : run.shots) {
+        if (frameForSceneTime(s.seconds, run.fps) != k) continue;
+        gfx::GlDevice* device = system->glDevice();
+        error.clear();
+        if (!device || !device->readPixels(&pixels) ||
+            !gfx::writePng(s.path, device->backBufferWidth(), device->backBufferHeight(), pixels.data(), &error)) {
+          std::fprintf(stderr, "floeplay-capture: %s\n", error.empty() ? "cannot read the frame" : error.c_str());
+          status = 1;
+        }
+      }
+    }
+    if (!ended) app.handleMessage({display::EventType::Close});
+  }
+  appTimer().setClock(nullptr);
+  setInputSource(nullptr);
+  setTraceSink(nullptr);
+  trace.close();
+  if (!run.audioPath.empty() && !wav.write(run.audioPath, &error)) {
+    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace floeplay::capture

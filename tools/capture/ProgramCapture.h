@@ -1,0 +1,37 @@
+// The whole screensaver under floeplay-capture: ScreensaverApp from initApp to exitApp in an installation
+// folder, on a fixed-step clock and a fixed seed, with no input, the audio mixed offline in step with the frames.
+//
+// Frame k (k = 1, 2, ...) is stepped with the clock k / fps after the start; its scene time is (k - 1) / fps, so
+// the first scene frame is at 0. A shot at T seconds is taken from the frame whose scene time is nearest to T.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace floeplay::capture {
+
+struct ProgramShot {
+  double seconds = 0;
+  std::string path;
+};
+
+struct ProgramRun {
+  std::string folder = "build/media";  // the installation folder
+  int fps = 30;
+  double seconds = 1;  // scene time of the last frame
+  int width = 640, height = 480;
+  uint32_t seed = 1;
+  std::vector<ProgramShot> shots;
+  std::string tracePath;  // empty: no trace
+  std::string audioPath;  // empty: the audio is mixed and dropped
+};
+
+// The frame (1-based) whose scene time is nearest to t.
+long frameForSceneTime(double t, int fps);
+
+// Runs the program; the exit code (1 when it could not start or a frame failed; a fatal missing file ends the
+// process with 1 on its own).
+int captureProgram(const ProgramRun& run);
+
+}  // namespace floeplay::capture
