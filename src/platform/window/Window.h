@@ -115,6 +115,9 @@ class Window {
   void* context_ = nullptr;
   bool accelerated_ = false;
   bool foreign_ = false;
+  bool paced_ = false;
+  int vsync_ = 0;
+  FramePacer pacer_;
 };
 
 // Black borderless windows over every display but one, so a second monitor does not show the desktop beside the
@@ -139,9 +142,6 @@ class DisplayCovers {
  private:
   SDL_Window* windows_[kMaxCovers] = {};
   int count_ = 0;
-  bool paced_ = false;
-  int vsync_ = 0;
-  FramePacer pacer_;
 };
 
 }  // namespace floeplay::win
