@@ -444,7 +444,8 @@ void faceShell(SubmodelBuilder& b, int skin, bool cleanEyes, float lift) {
   auto keepFront = [=](float xMax, float zMin) {
     return [=](V3 c) {
       if (c.x > xMax || c.z < zMin) return false;
-      if (cleanEyes && (length(c - kEyeR) < 2.6f || length(c - mirror(kEyeR)) < 2.6f)) return false;
+      float hole = cleanEyes ? 2.6f : 1.2f;  // the eyes always look out; rubbed clean, a ring of fur shows too
+      if (length(c - kEyeR) < hole || length(c - mirror(kEyeR)) < hole) return false;
       return true;
     };
   };
@@ -735,7 +736,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // gum_take: takes gum from his side (0.2), puts it in his mouth (0.4 - 0.6) and chews till 0.87.
     Animation a = anim("gum_take", 5);
-    B reach = B().reachR({1, 19, 16}).body(0.05f, -0.1f).head(-0.25f, -0.4f);
+    B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B lift = B().reachR({-12, 6, 34}).head(-0.05f, 0.1f);
     B mouth = B().reachR(kMouthFront).head(0.05f).jaw(0.25f);
     B chew = B().head(0.05f);
@@ -1189,7 +1190,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     B hand = B().reachR({-11, 2.5f, 28}).reachL({-11, -4.5f, 27}).head(-0.15f);
     B work = B().reachL({-11, -4.5f, 27}).reachR({-17, -3.5f, 39}).head(-0.05f).body(0.05f);
     B pop = B().reachL({-12, -5, 29}).reachR({-6, 12, 40}).body(-0.15f).head(0.3f, 0, 0.1f).jaw(0.3f).ears(0.4f);
-    B drink = B().reachL({-10, -3, 45}).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
+    B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
     B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f);
     B windup = B().reachL({5, -14, 40}).body(-0.15f, 0.15f, -0.2f).head(0.2f, 0.3f);
     B toss = B().reachL({4, -15, 47}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);

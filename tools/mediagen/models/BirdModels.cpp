@@ -296,7 +296,7 @@ Textures albatrossTextures(TextureSet& t, bool sooty) {
 }
 
 // Wing angles for both sides: up (+ raises), sweep (+ back), twist; plus folding for standing.
-// twist turns the arm about its span (+ lowers the leading edge), which stands the folded wing on its edge.
+// twist turns the arm about its span (- lifts the leading edge), which stands the folded wing on its edge.
 struct Wings {
   float up1 = 0, up2 = 0, up3 = 0, sweep1 = 0, sweep2 = 0, sweep3 = 0, twist = 0;
 };
@@ -320,7 +320,7 @@ Wings beat(float phase, float depth = 1) {
 }
 const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 // Folded along the body for standing: the arm back, the hand forward along it, the tip back again.
-const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, -2.95f, 2.9f, 1.45f};
+const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
 // Spread wide and raised, for landing, dancing and the fright.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
 
@@ -529,7 +529,10 @@ CharacterModel makeAlbatross() {
   }
   {  // Pushing the rocket along with its breast and beak: a fast waddle, head low, wings half open.
     Animation a = alba("draw_rocket", 0.5f, 24);
-    A push = A().body(0.3f, 0, -1.5f).neckForward(0.6f).head(-0.1f).wings({0.3f, 0.1f, 0, 0.7f, -1.2f, 1.0f});
+    A push = A().body(0.3f, 0, -1.5f)
+                 .neckForward(0.6f)
+                 .head(-0.1f)
+                 .wings({0.15f, 0.06f, 0.06f, 1.15f, 2.95f, -2.9f, -1.45f});
     a.key(0, push).key(1, push);
     a.layer([](float f, float, Pose& p) {
       float ph = f * 2 * kPi;
@@ -546,7 +549,10 @@ CharacterModel makeAlbatross() {
   }
   {  // The last shove, a step back, up straight, a proud flourish toward the bear.
     Animation a = alba("draw_rocket_finish", 1.6f);
-    A push = A().body(0.3f, 0, -1.5f).neckForward(0.6f).head(-0.1f).wings({0.3f, 0.1f, 0, 0.7f, -1.2f, 1.0f});
+    A push = A().body(0.3f, 0, -1.5f)
+                 .neckForward(0.6f)
+                 .head(-0.1f)
+                 .wings({0.15f, 0.06f, 0.06f, 1.15f, 2.95f, -2.9f, -1.45f});
     A shove = A(push).body(0.45f, 0, -1.5f, 2).neckForward(0.3f);
     A flourish = A().wings({0.9f, 0.1f, 0.1f, 0.2f, 0, 0}).head(0.3f, 0.2f).body(-0.1f);
     a.key(0, push).key(0.2f, shove).key(0.4f, A().body(0.05f, 0, 0, -2)).key(0.65f, flourish).key(1, A());
@@ -565,7 +571,8 @@ CharacterModel makeAlbatross() {
   {  // The blast: thrown back, wings flung open, beak wide; it totters, shakes itself and stands up again.
     Animation a = alba("burst_rocket", 2.6f);
     A blown = A().wings(kRaised).body(-0.55f, 0, 1, -4).head(0.5f, 0, 0.3f).beak(0.5f).tail(0.6f);
-    A totter = A().wings({0.3f, 0.1f, 0.1f, 0.6f, -1.2f, 1.2f}).body(0.1f, 0.2f, -2).head(-0.2f, 0.3f, 0.4f);
+    A totter =
+        A().wings({0.25f, 0.06f, 0.06f, 1.0f, 2.95f, -2.9f, -1.45f}).body(0.1f, 0.2f, -2).head(-0.2f, 0.3f, 0.4f);
     a.key(0, A())
         .key(0.1f, blown)
         .key(0.3f, A(blown).body(-0.3f, 0, 0, -3))
