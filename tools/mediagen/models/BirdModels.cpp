@@ -192,15 +192,13 @@ CharacterModel makeGull() {
     });
     a.write(m.desc);
   }
-  {  // Gliding into a beat: the wings lift, then the first downstroke meets the beat's start.
-    Animation a("from_idle1", 0.9f, 20, sk);
+  {  // Gliding into a beat: the wings rise from the glide to the top of a stroke, beat down and come up to the
+     // point where "fly1" starts.
+    Animation a("from_idle1", kFlap, 20, sk);
     a.layer([&](float f, float sec, Pose& p) {
-      float k = ramp(f, 0.0f, 1.0f);
-      // The beat's phase runs from a quarter before its start (wings up) to its start.
-      GullWings up = flap(-0.25f);
-      GullWings w = f < 0.5f ? mixWings(kGlide, up, ramp(f, 0, 0.5f)) : mixWings(up, flap(0), ramp(f, 0.5f, 1));
-      setWings(p, w, gWingR1, gWingL1);
-      bodyMotion(p, sec, k, 0);
+      float ph = 0.25f + 0.75f * f;
+      setWings(p, mixWings(kGlide, flap(ph), ramp(f, 0, 0.3f)), gWingR1, gWingL1);
+      bodyMotion(p, sec, ramp(f, 0, 0.3f), ph);
     });
     a.write(m.desc);
   }
