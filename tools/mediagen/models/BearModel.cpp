@@ -680,7 +680,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // cheer_foot: both arms up, kicks with his right foot, hops onto it.
     Animation a = anim("cheer_foot", 3.5f);
     B cheer = B().armR(2.6f, 0.2f).armL(2.6f, 0.2f).elbowR(0.3f, 0.2f).elbowL(0.3f, 0.2f).head(0.25f);
-    B kick = B(cheer).footR(-6, 0, 6, 0.4f).hips(1, -1.5f, 0).body(-0.1f, 0.1f);
+    B kick = B(cheer).footR(-5, 4, 7, 0.4f).hips(1, -1.5f, 0).body(-0.1f, 0.1f);
     B hop = B(cheer).hips(0, 0, 2.5f).footR(0, 0, 2.5f).footL(0, 0, 2.5f);
     a.key(0, B())
         .key(0.15f, cheer)
@@ -696,10 +696,10 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // shake_hand_1: holds out his right paw to the viewer and pumps it.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-21, 9, 27}).pawR(0, 0, -0.4f).body(0.1f).head(0.05f, 0, 0.1f);
+    B offer = B().reachR({-19, 13, 33}).pawR(0, 0, -0.4f).body(0.15f, 0, -0.15f).head(0.1f, -0.15f, 0.15f);
     a.key(0, B()).key(0.22f, offer).key(0.78f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 2.2f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 3.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       p.rot[kHead].y += 0.06f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       breathe(p, sec);
     });
@@ -894,8 +894,13 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // wizard: raises his arms, gathers the magic and casts it at the tree to his left (0.45 - 0.55).
     Animation a = anim("wizard", 5);
-    B gather =
-        B().armR(1.2f, 1.4f).armL(1.2f, 1.4f).elbowR(0.8f).elbowL(0.8f).head(0.25f).body(-0.1f).hips(0, 0, -1.5f);
+    B gather = B().armR(2.3f, 0.5f)
+                   .armL(2.3f, 0.5f)
+                   .elbowR(0.5f, 0.3f)
+                   .elbowL(0.5f, 0.3f)
+                   .head(0.35f)
+                   .body(-0.1f)
+                   .hips(0, 0, -1.5f);
     B cast = B().reachR({-8, -24, 40}).reachL({0, -27, 42}).body(0.1f, 0.2f, 0.5f).head(0.1f, 0.7f).hips(0, -2, 0);
     a.key(0, B())
         .key(0.2f, B().armR(0.6f, 0.9f).armL(0.6f, 0.9f).elbowR(1.3f).elbowL(1.3f))
@@ -917,7 +922,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // lights_on_off: winds up and claps at 0.6; "ta-da" toward the tree.
     Animation a = anim("lights_on_off", 3);
-    B wind = B().reachR({-10, 12, 44}).reachL({-10, -12, 44}).body(-0.1f).head(0.2f);
+    B wind = B().reachR({-8, 15, 37}).reachL({-8, -15, 37}).body(-0.1f).head(0.2f);
     B clap = B().reachR({-17, 1.8f, 36}).reachL({-17, -1.8f, 36}).body(0.1f).head(0).ears(0.2f);
     B tada = B().armR(1.6f, 0.4f).armL(1.6f, 0.4f).elbowR(0.2f).elbowL(0.2f).head(0.2f, 0.4f).body(0, 0, 0.2f);
     a.key(0, B()).key(0.35f, wind).key(0.5f, wind).key(0.6f, clap).key(0.66f, clap).key(0.82f, tada).key(1, B());
@@ -1193,7 +1198,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
     B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f);
     B windup = B().reachL({5, -14, 40}).body(-0.15f, 0.15f, -0.2f).head(0.2f, 0.3f);
-    B toss = B().reachL({4, -15, 47}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
+    B toss = B().reachL({3, -15, 40}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
     a.key(0, B())
         .key(0.075f, pick)
         .key(0.13f, front)
