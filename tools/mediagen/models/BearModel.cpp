@@ -410,11 +410,24 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
 
 void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
-  b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(14, 8));
+  b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
   b.surface(k.fur, ellipsoid(kMuzzleC, kMuzzleR), boneOf(kHead), grid(14, 8));
   b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(10, 6));
   b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(10, 5));
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
+  // A smile drawn on the muzzle: its corners turn up.
+  auto onMuzzle = [](float y) {
+    float z = 42.7f + 0.7f * (y / 2.6f) * (y / 2.6f);
+    float dy = y / kMuzzleR.y, dz = (z - kMuzzleC.z) / kMuzzleR.z;
+    return V3{kMuzzleC.x - kMuzzleR.x * std::sqrt(std::max(0.0f, 1 - dy * dy - dz * dz)) - 0.08f, y, z};
+  };
+  for (float side : {-1.0f, 1.0f}) {
+    for (int s = 0; s < 3; ++s) {
+      V3 a = onMuzzle(side * 0.9f * s), e = onMuzzle(side * 0.9f * (s + 1));
+      b.surface(k.dark, limb(a - (e - a) * 0.15f, e + (e - a) * 0.15f, taper(0.24f, 0.22f, 0.3f)), boneOf(kHead),
+                grid(5, 2));
+    }
+  }
   for (int side = 0; side < 2; ++side) {
     auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
     int ear = side == 0 ? kEarR : kEarL;
@@ -602,11 +615,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // wave_hand: right arm up, the paw waves, a friendly head tilt.
     Animation a = anim("wave_hand", 4);
-    B up = B().armR(2.35f, 0.2f).elbowR(0.2f, 0.9f).pawR(0.2f, 0, 0).head(0.1f, 0, -0.15f).body(0, 0.05f);
+    B up = B().armR(2.2f, 0.25f).elbowR(0.25f, 0.6f).pawR(0.2f, 0, 0).head(0.1f, 0, -0.15f).body(0, 0.05f);
     a.key(0, B()).key(0.18f, up).key(0.82f, up).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.15f, 0.22f, 0.78f, 0.85f);
-      p.rot[kForeR].x += 0.45f * wave(sec, 2.2f) * w;
+      p.rot[kForeR].x += 0.35f * wave(sec, 2.2f) * w;
       p.rot[kPawR].x += 0.25f * wave(sec, 2.2f, 0.2f) * w;
       breathe(p, sec);
     });
@@ -1292,7 +1305,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     a.key(0, B()).key(0.1f, skyward).key(0.94f, skyward).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.08f, 0.14f, 0.9f, 0.95f);
-      p.rot[kHead].z += 0.3f * wave(sec, 1 / 5.0f) * w;
+      p.rot[kHead].z += 0.12f * wave(sec, 1 / 5.0f) * w;
       p.rot[kHead].y += 0.08f * wave(sec, 1 / 3.0f) * w;
       p.rot[kEarR].x += 0.15f * w;
       p.rot[kEarL].x -= 0.15f * w;

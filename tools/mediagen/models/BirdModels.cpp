@@ -590,7 +590,7 @@ CharacterModel makeAlbatross() {
     a.key(0, A()).key(0.08f, up).key(0.93f, up).key(1, A());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.06f, 0.1f, 0.9f, 0.94f);
-      p.rot[aHead].z += 0.3f * wave(sec, 1 / 4.0f) * w;
+      p.rot[aHead].z += 0.12f * wave(sec, 1 / 4.0f) * w;
       p.rot[aNeck2].z += 0.1f * wave(sec, 1 / 4.0f) * w;
     });
     a.write(m.desc);
