@@ -1253,7 +1253,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
   // The rocket: waits for the albatross, peers at the rocket, the blast at 0.7, looks up at the fireworks,
   // rubs his eyes and wipes his face.
   B watch = B().head(0.1f, 0.3f).body(0, 0, 0.1f);
-  B skyward = B().head(0.75f, 0.1f).body(-0.2f).armR(0.15f, 0.1f).armL(0.15f, 0.1f).jaw(0.15f);
+  B skyward = B().head(0.55f, 0.1f).body(-0.15f).armR(0.15f, 0.1f).armL(0.15f, 0.1f).jaw(0.15f);
   {
     Animation a = anim("start_wait_rocket", 3);
     B spot = B().head(0.55f, 0.6f).body(-0.1f, 0, 0.3f).reachL({-10, -24, 48}).jaw(0.2f).ears(0.3f);
