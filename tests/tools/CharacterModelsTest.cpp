@@ -195,6 +195,38 @@ TEST_F(CharacterModelsTest, CharactersStandOnTheFloeAtTheirSizes) {
   EXPECT_NEAR(standing.hi[2], 50, 8);
 }
 
+// A prop handed from one place to another (the hat from his paw onto his head, the bottle from his right paw to
+// his left) is in both places at the moment the actions switch between the two looks.
+TEST_F(CharacterModelsTest, PropsChangeHandsWhereTheyMeet) {
+  struct Look {
+    int part, variant;
+  };
+  struct Handover {
+    const char* animation;
+    float at;  // fraction of the animation where the actions switch
+    Look before, after;
+  };
+  const Handover cases[] = {{"dress_hat", 0.65f, {5, 1}, {2, 1}}, {"open_champagne", 0.175f, {8, 1}, {8, 2}}};
+  for (const Handover& h : cases) {
+    SkinnedModel bear("bear.mdl", {0, 0, 0});
+    bear.play(h.animation);
+    bear.setCurrentFrame(h.at * (bear.frameCount() - 1));
+    Box bare = drawn(bear);
+    bear.selectSubmodel(h.before.part, h.before.variant);
+    Box before = drawn(bear);
+    bear.selectSubmodel(h.before.part, 0);
+    bear.selectSubmodel(h.after.part, h.after.variant);
+    Box after = drawn(bear);
+    float shows = 0;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(before.lo[k], after.lo[k], 1.0f) << h.animation << " axis " << k;
+      EXPECT_NEAR(before.hi[k], after.hi[k], 1.0f) << h.animation << " axis " << k;
+      shows = std::max({shows, bare.lo[k] - before.lo[k], before.hi[k] - bare.hi[k]});
+    }
+    EXPECT_GT(shows, 2.0f) << h.animation << ": the prop stands out of the bear";
+  }
+}
+
 // The device culls counter-clockwise triangles, so every closed surface must wind the way that keeps its outside:
 // drawn inside out, a character still shows its silhouette but its props and face looks vanish behind its fur.
 TEST_F(CharacterModelsTest, SurfacesWindOutward) {
