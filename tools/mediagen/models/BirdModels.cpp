@@ -596,15 +596,20 @@ CharacterModel makeAlbatross() {
     a.write(m.desc);
   }
   {
+    // It lowers its head and opens its wings: the dance that follows starts with them raised.
     Animation a = alba("head_down", 1.6f);
-    a.key(0, up).key(1, A());
+    a.key(0, up)
+        .key(0.6f, A().head(0.1f))
+        .key(0.8f, A().wings({0.9f, 0.1f, 0.1f, 0.7f, 1.2f, -1.0f, -0.7f}).head(0.15f))
+        .key(1, A().wings(kRaised).head(0.2f));
     a.write(m.desc);
   }
   {  // A happy hop from foot to foot, wings up and fluttering, head bobbing (the bird turns as it dances).
     Animation a = alba("dance", 1.6f, 20);
-    a.key(0, A()).key(0.12f, A().wings(kRaised).head(0.2f)).key(0.88f, A().wings(kRaised).head(0.2f)).key(1, A());
+    // Thirteen passes in a row: the wings stay up across the loop.
+    a.key(0, A().wings(kRaised).head(0.2f)).key(1, A().wings(kRaised).head(0.2f));
     a.layer([](float f, float, Pose& p) {
-      float w = window(f, 0.05f, 0.15f, 0.85f, 0.95f);
+      float w = 1;
       float ph = f * 2 * kPi * 2;
       p.move[aBody].y += 2.5f * std::sin(ph * 0.5f) * w;
       p.move[aBody].z += 2.5f * std::fabs(std::sin(ph)) * w;
@@ -620,7 +625,10 @@ CharacterModel makeAlbatross() {
   {  // Take-off: crouch, wings up, beats that lift it off the floe, ending in the flying pose.
     Animation a = alba("ready_fly", 2.4f, 20);
     A crouch = A().body(0.2f, 0, -4).wings(kRaised).head(0.1f);
-    a.key(0, A()).key(0.2f, crouch).key(0.35f, A(false).body(-0.1f).wings(kRaised)).key(1, A(false));
+    a.key(0, A().wings(kRaised).head(0.2f))
+        .key(0.2f, crouch)
+        .key(0.35f, A(false).body(-0.1f).wings(kRaised))
+        .key(1, A(false));
     a.layer([](float f, float sec, Pose& p) {
       if (f <= 0.3f) return;
       // Beats from the raised wings on; the last frames meet the first of "fly".
