@@ -417,15 +417,15 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
   // A smile drawn on the muzzle: its corners turn up.
   auto onMuzzle = [](float y) {
-    float z = 42.7f + 0.7f * (y / 2.6f) * (y / 2.6f);
+    float z = 42.8f + 0.8f * (y / 2.6f) * (y / 2.6f);
     float dy = y / kMuzzleR.y, dz = (z - kMuzzleC.z) / kMuzzleR.z;
     return V3{kMuzzleC.x - kMuzzleR.x * std::sqrt(std::max(0.0f, 1 - dy * dy - dz * dz)) - 0.08f, y, z};
   };
   for (float side : {-1.0f, 1.0f}) {
     for (int s = 0; s < 3; ++s) {
       V3 a = onMuzzle(side * 0.9f * s), e = onMuzzle(side * 0.9f * (s + 1));
-      b.surface(k.dark, limb(a - (e - a) * 0.15f, e + (e - a) * 0.15f, taper(0.24f, 0.22f, 0.3f)), boneOf(kHead),
-                grid(5, 2));
+      b.surface(k.dark, limb(a - (e - a) * 0.3f, e + (e - a) * 0.3f, taper(0.3f, 0.28f, 0.2f)), boneOf(kHead),
+                grid(6, 2));
     }
   }
   for (int side = 0; side < 2; ++side) {
