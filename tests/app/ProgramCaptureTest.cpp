@@ -97,7 +97,7 @@ TEST(ProgramCaptureArguments, MissingFolderAndBadShotsAreRefused) {
   EXPECT_NE(capture("--shot -1:x.png"), 0);
 }
 
-// The generated installation folder, once it holds everything the scene loads.
+// The installation folder the build generates, with everything the scene loads.
 fs::path generatedMedia() {
   return fs::path(FLOEPLAY_BUILD_DIR) / "media";
 }
@@ -112,7 +112,7 @@ bool generatedMediaComplete(std::string* missing) {
 }
 
 // Reference frames: the shots at these seconds, shrunk by 4 in each direction, kept in tests/fixtures/app.
-// FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
+// When the generated media change on purpose, FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
 constexpr int kReferenceSeconds[] = {1, 20, 45};
 constexpr int kShrink = 4;
 
@@ -139,7 +139,7 @@ class GeneratedMedia : public ::testing::Test {
   static void SetUpTestSuite() {
     std::string missing;
     if (!generatedMediaComplete(&missing)) {
-      skipReason_ = "build/media has no " + missing + " yet: the whole program cannot load its scene";
+      missing_ = "build/media has no " + missing + ": the media generator did not finish";
       return;
     }
     dir_ = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
@@ -155,10 +155,10 @@ class GeneratedMedia : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   void SetUp() override {
-    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    ASSERT_TRUE(missing_.empty()) << missing_;
     ASSERT_EQ(status_, 0);
   }
-  static inline std::string skipReason_;
+  static inline std::string missing_;
   static inline fs::path dir_;
   static inline int status_ = -1;
   static inline std::vector<nlohmann::json> trace_;
@@ -217,8 +217,7 @@ TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
 
 TEST(GeneratedMediaWithoutMusic, TheBearFollowsTheRandomSchedulerAndItsOpening) {
   std::string missing;
-  if (!generatedMediaComplete(&missing))
-    GTEST_SKIP() << "build/media has no " << missing << " yet: the whole program cannot load its scene";
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
   const fs::path dir = fs::temp_directory_path() / ("floeplay-nomusic-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ASSERT_EQ(capture("--folder " + generatedMedia().string() +
