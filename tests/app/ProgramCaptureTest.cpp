@@ -133,41 +133,25 @@ image::Image shrink(const image::Image& in) {
   return out;
 }
 
-// One run of the generated folder for the whole suite: 45 seconds at 10 frames per second, seed 3.
-class GeneratedMedia : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string missing;
-    if (!generatedMediaComplete(&missing)) {
-      missing_ = "build/media has no " + missing + ": the media generator did not finish";
-      return;
-    }
-    dir_ = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::string shots;
-    for (int t : kReferenceSeconds)
-      shots += " --shot " + std::to_string(t) + ":" + (dir_ / ("shot_" + std::to_string(t) + ".png")).string();
-    status_ = capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" +
-                      shots + " --trace " + (dir_ / "t.jsonl").string());
-    if (status_ == 0) trace_ = readTrace(dir_ / "t.jsonl");
-  }
-  static void TearDownTestSuite() {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  void SetUp() override {
-    ASSERT_TRUE(missing_.empty()) << missing_;
-    ASSERT_EQ(status_, 0);
-  }
-  static inline std::string missing_;
-  static inline fs::path dir_;
-  static inline int status_ = -1;
-  static inline std::vector<nlohmann::json> trace_;
-};
+// One run of the generated folder (ctest runs every test in a process of its own, so one test holds all that
+// the run shows): 45 seconds at 10 frames per second, seed 3.
+TEST(GeneratedMedia, TheOpeningTheFirstAircraftAndTheReferenceFrames) {
+  std::string missing;
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
+  const fs::path dir = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string shots;
+  for (int t : kReferenceSeconds)
+    shots += " --shot " + std::to_string(t) + ":" + (dir / ("shot_" + std::to_string(t) + ".png")).string();
+  ASSERT_EQ(capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" + shots +
+                    " --trace " + (dir / "t.jsonl").string()),
+            0);
+  const auto trace = readTrace(dir / "t.jsonl");
 
-TEST_F(GeneratedMedia, TheShowOpensWithTrackThreeAndTheFirstAircraftComesAtForty) {
+  // The running order opens with track 3; the first aircraft comes at 40 seconds, not before.
   int planes = 0;
   bool sawTrack = false;
-  for (const auto& e : trace_) {
+  for (const auto& e : trace) {
     if (e["e"] == "track" && !sawTrack) {
       EXPECT_EQ(e["index"], 3) << "the running order opens with track 3";
       sawTrack = true;
@@ -181,14 +165,13 @@ TEST_F(GeneratedMedia, TheShowOpensWithTrackThreeAndTheFirstAircraftComesAtForty
   if (!std::getenv("FLOEPLAY_SOUNDFONT") && fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) {
     EXPECT_TRUE(sawTrack) << "with a soundfont the music starts";
   }
-}
 
-TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
+  // The frames against the references.
   const fs::path refs = fs::path(FLOEPLAY_FIXTURES) / "app";
   const bool update = std::getenv("FLOEPLAY_UPDATE_REFERENCES") != nullptr;
   for (int t : kReferenceSeconds) {
     image::Image shot;
-    ASSERT_TRUE(image::loadImage((dir_ / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
+    ASSERT_TRUE(image::loadImage((dir / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
     const image::Image small = shrink(shot);
     const fs::path refPath = refs / ("reference_" + std::to_string(t) + "s.png");
     if (update) {
@@ -213,6 +196,7 @@ TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
     EXPECT_LT(sum / double(channels), 6.0) << "frame at " << t << " s";
     EXPECT_LT(double(far) / double(channels), 0.03) << "frame at " << t << " s";
   }
+  fs::remove_all(dir);
 }
 
 TEST(GeneratedMediaWithoutMusic, TheBearFollowsTheRandomSchedulerAndItsOpening) {
