@@ -73,6 +73,24 @@ class CharacterModelsTest : public ::testing::Test {
     return b;
   }
 
+  // Sum over the drawn triangles of a . (b x c) / 6, in the coordinates the drawing hands the device (the file's
+  // y mirrored): the volume the surface encloses, signed by the way its triangles wind.
+  double signedVolume(SkinnedModel& m) {
+    gfx::RecordingDevice device;
+    m.createVertexBuffer(device);
+    m.draw(device, textures_);
+    double v = 0;
+    for (const gfx::DrawRecord& d : device.draws()) {
+      for (uint32_t i = 0; i + 2 < d.vertexCount(); i += 3) {
+        gfx::WorldVertex a = d.vertex<gfx::WorldVertex>(i), b = d.vertex<gfx::WorldVertex>(i + 1),
+                         c = d.vertex<gfx::WorldVertex>(i + 2);
+        v += (a.x * (b.y * c.z - b.z * c.y) + a.y * (b.z * c.x - b.x * c.z) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+      }
+    }
+    m.releaseVertexBuffer();
+    return v;
+  }
+
   fs::path folder_;
   FolderModelFiles files_;
   SimpleModelTextureCache textures_{"", nullptr};
@@ -175,6 +193,49 @@ TEST_F(CharacterModelsTest, CharactersStandOnTheFloeAtTheirSizes) {
   Box standing = drawn(albatross);
   EXPECT_NEAR(standing.lo[2], 0, 0.6f);
   EXPECT_NEAR(standing.hi[2], 50, 8);
+}
+
+// A prop handed from one place to another (the hat from his paw onto his head, the bottle from his right paw to
+// his left) is in both places at the moment the actions switch between the two looks.
+TEST_F(CharacterModelsTest, PropsChangeHandsWhereTheyMeet) {
+  struct Look {
+    int part, variant;
+  };
+  struct Handover {
+    const char* animation;
+    float at;  // fraction of the animation where the actions switch
+    Look before, after;
+  };
+  const Handover cases[] = {{"dress_hat", 0.65f, {5, 1}, {2, 1}}, {"open_champagne", 0.175f, {8, 1}, {8, 2}}};
+  for (const Handover& h : cases) {
+    SkinnedModel bear("bear.mdl", {0, 0, 0});
+    bear.play(h.animation);
+    bear.setCurrentFrame(h.at * (bear.frameCount() - 1));
+    Box bare = drawn(bear);
+    bear.selectSubmodel(h.before.part, h.before.variant);
+    Box before = drawn(bear);
+    bear.selectSubmodel(h.before.part, 0);
+    bear.selectSubmodel(h.after.part, h.after.variant);
+    Box after = drawn(bear);
+    float shows = 0;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(before.lo[k], after.lo[k], 1.0f) << h.animation << " axis " << k;
+      EXPECT_NEAR(before.hi[k], after.hi[k], 1.0f) << h.animation << " axis " << k;
+      shows = std::max({shows, bare.lo[k] - before.lo[k], before.hi[k] - bare.hi[k]});
+    }
+    EXPECT_GT(shows, 2.0f) << h.animation << ": the prop stands out of the bear";
+  }
+}
+
+// The device culls counter-clockwise triangles, so every closed surface must wind the way that keeps its outside:
+// drawn inside out, a character still shows its silhouette but its props and face looks vanish behind its fur.
+TEST_F(CharacterModelsTest, SurfacesWindOutward) {
+  for (const char* file : {"bear.mdl", "gull1.mdl", "albatros.mdl"}) {
+    SkinnedModel m(file, {0, 0, 0});
+    for (int part = 1; part < 10; ++part) m.selectSubmodel(part, 1);
+    double v = signedVolume(m);
+    EXPECT_GT(v, 1000) << file;
+  }
 }
 
 }  // namespace

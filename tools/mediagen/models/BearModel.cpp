@@ -410,11 +410,24 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
 
 void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
-  b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(14, 8));
+  b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
   b.surface(k.fur, ellipsoid(kMuzzleC, kMuzzleR), boneOf(kHead), grid(14, 8));
   b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(10, 6));
   b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(10, 5));
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
+  // A smile drawn on the muzzle: its corners turn up.
+  auto onMuzzle = [](float y) {
+    float z = 42.8f + 0.8f * (y / 2.6f) * (y / 2.6f);
+    float dy = y / kMuzzleR.y, dz = (z - kMuzzleC.z) / kMuzzleR.z;
+    return V3{kMuzzleC.x - kMuzzleR.x * std::sqrt(std::max(0.0f, 1 - dy * dy - dz * dz)) - 0.08f, y, z};
+  };
+  for (float side : {-1.0f, 1.0f}) {
+    for (int s = 0; s < 3; ++s) {
+      V3 a = onMuzzle(side * 0.9f * s), e = onMuzzle(side * 0.9f * (s + 1));
+      b.surface(k.dark, limb(a - (e - a) * 0.3f, e + (e - a) * 0.3f, taper(0.3f, 0.28f, 0.2f)), boneOf(kHead),
+                grid(6, 2));
+    }
+  }
   for (int side = 0; side < 2; ++side) {
     auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
     int ear = side == 0 ? kEarR : kEarL;
@@ -444,7 +457,8 @@ void faceShell(SubmodelBuilder& b, int skin, bool cleanEyes, float lift) {
   auto keepFront = [=](float xMax, float zMin) {
     return [=](V3 c) {
       if (c.x > xMax || c.z < zMin) return false;
-      if (cleanEyes && (length(c - kEyeR) < 2.6f || length(c - mirror(kEyeR)) < 2.6f)) return false;
+      float hole = cleanEyes ? 2.6f : 1.2f;  // the eyes always look out; rubbed clean, a ring of fur shows too
+      if (length(c - kEyeR) < hole || length(c - mirror(kEyeR)) < hole) return false;
       return true;
     };
   };
@@ -601,11 +615,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // wave_hand: right arm up, the paw waves, a friendly head tilt.
     Animation a = anim("wave_hand", 4);
-    B up = B().armR(2.35f, 0.2f).elbowR(0.2f, 0.9f).pawR(0.2f, 0, 0).head(0.1f, 0, -0.15f).body(0, 0.05f);
+    B up = B().armR(2.2f, 0.25f).elbowR(0.25f, 0.6f).pawR(0.2f, 0, 0).head(0.1f, 0, -0.15f).body(0, 0.05f);
     a.key(0, B()).key(0.18f, up).key(0.82f, up).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.15f, 0.22f, 0.78f, 0.85f);
-      p.rot[kForeR].x += 0.45f * wave(sec, 2.2f) * w;
+      p.rot[kForeR].x += 0.35f * wave(sec, 2.2f) * w;
       p.rot[kPawR].x += 0.25f * wave(sec, 2.2f, 0.2f) * w;
       breathe(p, sec);
     });
@@ -679,7 +693,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // cheer_foot: both arms up, kicks with his right foot, hops onto it.
     Animation a = anim("cheer_foot", 3.5f);
     B cheer = B().armR(2.6f, 0.2f).armL(2.6f, 0.2f).elbowR(0.3f, 0.2f).elbowL(0.3f, 0.2f).head(0.25f);
-    B kick = B(cheer).footR(-6, 0, 6, 0.4f).hips(1, -1.5f, 0).body(-0.1f, 0.1f);
+    B kick = B(cheer).footR(-5, 4, 7, 0.4f).hips(1, -1.5f, 0).body(-0.1f, 0.1f);
     B hop = B(cheer).hips(0, 0, 2.5f).footR(0, 0, 2.5f).footL(0, 0, 2.5f);
     a.key(0, B())
         .key(0.15f, cheer)
@@ -695,10 +709,10 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // shake_hand_1: holds out his right paw to the viewer and pumps it.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-21, 9, 27}).pawR(0, 0, -0.4f).body(0.1f).head(0.05f, 0, 0.1f);
+    B offer = B().reachR({-19, 13, 33}).pawR(0, 0, -0.4f).body(0.15f, 0, -0.15f).head(0.1f, -0.15f, 0.15f);
     a.key(0, B()).key(0.22f, offer).key(0.78f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 2.2f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 3.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       p.rot[kHead].y += 0.06f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       breathe(p, sec);
     });
@@ -735,7 +749,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // gum_take: takes gum from his side (0.2), puts it in his mouth (0.4 - 0.6) and chews till 0.87.
     Animation a = anim("gum_take", 5);
-    B reach = B().reachR({1, 19, 16}).body(0.05f, -0.1f).head(-0.25f, -0.4f);
+    B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B lift = B().reachR({-12, 6, 34}).head(-0.05f, 0.1f);
     B mouth = B().reachR(kMouthFront).head(0.05f).jaw(0.25f);
     B chew = B().head(0.05f);
@@ -893,8 +907,13 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // wizard: raises his arms, gathers the magic and casts it at the tree to his left (0.45 - 0.55).
     Animation a = anim("wizard", 5);
-    B gather =
-        B().armR(1.2f, 1.4f).armL(1.2f, 1.4f).elbowR(0.8f).elbowL(0.8f).head(0.25f).body(-0.1f).hips(0, 0, -1.5f);
+    B gather = B().armR(2.3f, 0.5f)
+                   .armL(2.3f, 0.5f)
+                   .elbowR(0.5f, 0.3f)
+                   .elbowL(0.5f, 0.3f)
+                   .head(0.35f)
+                   .body(-0.1f)
+                   .hips(0, 0, -1.5f);
     B cast = B().reachR({-8, -24, 40}).reachL({0, -27, 42}).body(0.1f, 0.2f, 0.5f).head(0.1f, 0.7f).hips(0, -2, 0);
     a.key(0, B())
         .key(0.2f, B().armR(0.6f, 0.9f).armL(0.6f, 0.9f).elbowR(1.3f).elbowL(1.3f))
@@ -916,7 +935,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // lights_on_off: winds up and claps at 0.6; "ta-da" toward the tree.
     Animation a = anim("lights_on_off", 3);
-    B wind = B().reachR({-10, 12, 44}).reachL({-10, -12, 44}).body(-0.1f).head(0.2f);
+    B wind = B().reachR({-8, 15, 37}).reachL({-8, -15, 37}).body(-0.1f).head(0.2f);
     B clap = B().reachR({-17, 1.8f, 36}).reachL({-17, -1.8f, 36}).body(0.1f).head(0).ears(0.2f);
     B tada = B().armR(1.6f, 0.4f).armL(1.6f, 0.4f).elbowR(0.2f).elbowL(0.2f).head(0.2f, 0.4f).body(0, 0, 0.2f);
     a.key(0, B()).key(0.35f, wind).key(0.5f, wind).key(0.6f, clap).key(0.66f, clap).key(0.82f, tada).key(1, B());
@@ -1189,10 +1208,10 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     B hand = B().reachR({-11, 2.5f, 28}).reachL({-11, -4.5f, 27}).head(-0.15f);
     B work = B().reachL({-11, -4.5f, 27}).reachR({-17, -3.5f, 39}).head(-0.05f).body(0.05f);
     B pop = B().reachL({-12, -5, 29}).reachR({-6, 12, 40}).body(-0.15f).head(0.3f, 0, 0.1f).jaw(0.3f).ears(0.4f);
-    B drink = B().reachL({-10, -3, 45}).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
+    B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
     B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f);
     B windup = B().reachL({5, -14, 40}).body(-0.15f, 0.15f, -0.2f).head(0.2f, 0.3f);
-    B toss = B().reachL({4, -15, 47}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
+    B toss = B().reachL({3, -15, 40}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
     a.key(0, B())
         .key(0.075f, pick)
         .key(0.13f, front)
@@ -1234,7 +1253,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
   // The rocket: waits for the albatross, peers at the rocket, the blast at 0.7, looks up at the fireworks,
   // rubs his eyes and wipes his face.
   B watch = B().head(0.1f, 0.3f).body(0, 0, 0.1f);
-  B skyward = B().head(0.75f, 0.1f).body(-0.2f).armR(0.15f, 0.1f).armL(0.15f, 0.1f).jaw(0.15f);
+  B skyward = B().head(0.55f, 0.1f).body(-0.15f).armR(0.15f, 0.1f).armL(0.15f, 0.1f).jaw(0.15f);
   {
     Animation a = anim("start_wait_rocket", 3);
     B spot = B().head(0.55f, 0.6f).body(-0.1f, 0, 0.3f).reachL({-10, -24, 48}).jaw(0.2f).ears(0.3f);
@@ -1286,7 +1305,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     a.key(0, B()).key(0.1f, skyward).key(0.94f, skyward).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.08f, 0.14f, 0.9f, 0.95f);
-      p.rot[kHead].z += 0.3f * wave(sec, 1 / 5.0f) * w;
+      p.rot[kHead].z += 0.12f * wave(sec, 1 / 5.0f) * w;
       p.rot[kHead].y += 0.08f * wave(sec, 1 / 3.0f) * w;
       p.rot[kEarR].x += 0.15f * w;
       p.rot[kEarL].x -= 0.15f * w;

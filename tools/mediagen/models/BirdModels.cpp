@@ -192,15 +192,13 @@ CharacterModel makeGull() {
     });
     a.write(m.desc);
   }
-  {  // Gliding into a beat: the wings lift, then the first downstroke meets the beat's start.
-    Animation a("from_idle1", 0.9f, 20, sk);
+  {  // Gliding into a beat: the wings rise from the glide to the top of a stroke, beat down and come up to the
+     // point where "fly1" starts.
+    Animation a("from_idle1", kFlap, 20, sk);
     a.layer([&](float f, float sec, Pose& p) {
-      float k = ramp(f, 0.0f, 1.0f);
-      // The beat's phase runs from a quarter before its start (wings up) to its start.
-      GullWings up = flap(-0.25f);
-      GullWings w = f < 0.5f ? mixWings(kGlide, up, ramp(f, 0, 0.5f)) : mixWings(up, flap(0), ramp(f, 0.5f, 1));
-      setWings(p, w, gWingR1, gWingL1);
-      bodyMotion(p, sec, k, 0);
+      float ph = 0.25f + 0.75f * f;
+      setWings(p, mixWings(kGlide, flap(ph), ramp(f, 0, 0.3f)), gWingR1, gWingL1);
+      bodyMotion(p, sec, ramp(f, 0, 0.3f), ph);
     });
     a.write(m.desc);
   }
@@ -296,7 +294,7 @@ Textures albatrossTextures(TextureSet& t, bool sooty) {
 }
 
 // Wing angles for both sides: up (+ raises), sweep (+ back), twist; plus folding for standing.
-// twist turns the arm about its span (+ lowers the leading edge), which stands the folded wing on its edge.
+// twist turns the arm about its span (- lifts the leading edge), which stands the folded wing on its edge.
 struct Wings {
   float up1 = 0, up2 = 0, up3 = 0, sweep1 = 0, sweep2 = 0, sweep3 = 0, twist = 0;
 };
@@ -320,7 +318,7 @@ Wings beat(float phase, float depth = 1) {
 }
 const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 // Folded along the body for standing: the arm back, the hand forward along it, the tip back again.
-const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, -2.95f, 2.9f, 1.45f};
+const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
 // Spread wide and raised, for landing, dancing and the fright.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
 
@@ -529,7 +527,10 @@ CharacterModel makeAlbatross() {
   }
   {  // Pushing the rocket along with its breast and beak: a fast waddle, head low, wings half open.
     Animation a = alba("draw_rocket", 0.5f, 24);
-    A push = A().body(0.3f, 0, -1.5f).neckForward(0.6f).head(-0.1f).wings({0.3f, 0.1f, 0, 0.7f, -1.2f, 1.0f});
+    A push = A().body(0.3f, 0, -1.5f)
+                 .neckForward(0.6f)
+                 .head(-0.1f)
+                 .wings({0.15f, 0.06f, 0.06f, 1.15f, 2.95f, -2.9f, -1.45f});
     a.key(0, push).key(1, push);
     a.layer([](float f, float, Pose& p) {
       float ph = f * 2 * kPi;
@@ -546,7 +547,10 @@ CharacterModel makeAlbatross() {
   }
   {  // The last shove, a step back, up straight, a proud flourish toward the bear.
     Animation a = alba("draw_rocket_finish", 1.6f);
-    A push = A().body(0.3f, 0, -1.5f).neckForward(0.6f).head(-0.1f).wings({0.3f, 0.1f, 0, 0.7f, -1.2f, 1.0f});
+    A push = A().body(0.3f, 0, -1.5f)
+                 .neckForward(0.6f)
+                 .head(-0.1f)
+                 .wings({0.15f, 0.06f, 0.06f, 1.15f, 2.95f, -2.9f, -1.45f});
     A shove = A(push).body(0.45f, 0, -1.5f, 2).neckForward(0.3f);
     A flourish = A().wings({0.9f, 0.1f, 0.1f, 0.2f, 0, 0}).head(0.3f, 0.2f).body(-0.1f);
     a.key(0, push).key(0.2f, shove).key(0.4f, A().body(0.05f, 0, 0, -2)).key(0.65f, flourish).key(1, A());
@@ -565,7 +569,8 @@ CharacterModel makeAlbatross() {
   {  // The blast: thrown back, wings flung open, beak wide; it totters, shakes itself and stands up again.
     Animation a = alba("burst_rocket", 2.6f);
     A blown = A().wings(kRaised).body(-0.55f, 0, 1, -4).head(0.5f, 0, 0.3f).beak(0.5f).tail(0.6f);
-    A totter = A().wings({0.3f, 0.1f, 0.1f, 0.6f, -1.2f, 1.2f}).body(0.1f, 0.2f, -2).head(-0.2f, 0.3f, 0.4f);
+    A totter =
+        A().wings({0.25f, 0.06f, 0.06f, 1.0f, 2.95f, -2.9f, -1.45f}).body(0.1f, 0.2f, -2).head(-0.2f, 0.3f, 0.4f);
     a.key(0, A())
         .key(0.1f, blown)
         .key(0.3f, A(blown).body(-0.3f, 0, 0, -3))
@@ -585,21 +590,26 @@ CharacterModel makeAlbatross() {
     a.key(0, A()).key(0.08f, up).key(0.93f, up).key(1, A());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.06f, 0.1f, 0.9f, 0.94f);
-      p.rot[aHead].z += 0.3f * wave(sec, 1 / 4.0f) * w;
+      p.rot[aHead].z += 0.12f * wave(sec, 1 / 4.0f) * w;
       p.rot[aNeck2].z += 0.1f * wave(sec, 1 / 4.0f) * w;
     });
     a.write(m.desc);
   }
   {
+    // It lowers its head and opens its wings: the dance that follows starts with them raised.
     Animation a = alba("head_down", 1.6f);
-    a.key(0, up).key(1, A());
+    a.key(0, up)
+        .key(0.6f, A().head(0.1f))
+        .key(0.8f, A().wings({0.9f, 0.1f, 0.1f, 0.7f, 1.2f, -1.0f, -0.7f}).head(0.15f))
+        .key(1, A().wings(kRaised).head(0.2f));
     a.write(m.desc);
   }
   {  // A happy hop from foot to foot, wings up and fluttering, head bobbing (the bird turns as it dances).
     Animation a = alba("dance", 1.6f, 20);
-    a.key(0, A()).key(0.12f, A().wings(kRaised).head(0.2f)).key(0.88f, A().wings(kRaised).head(0.2f)).key(1, A());
+    // Thirteen passes in a row: the wings stay up across the loop.
+    a.key(0, A().wings(kRaised).head(0.2f)).key(1, A().wings(kRaised).head(0.2f));
     a.layer([](float f, float, Pose& p) {
-      float w = window(f, 0.05f, 0.15f, 0.85f, 0.95f);
+      float w = 1;
       float ph = f * 2 * kPi * 2;
       p.move[aBody].y += 2.5f * std::sin(ph * 0.5f) * w;
       p.move[aBody].z += 2.5f * std::fabs(std::sin(ph)) * w;
@@ -615,7 +625,10 @@ CharacterModel makeAlbatross() {
   {  // Take-off: crouch, wings up, beats that lift it off the floe, ending in the flying pose.
     Animation a = alba("ready_fly", 2.4f, 20);
     A crouch = A().body(0.2f, 0, -4).wings(kRaised).head(0.1f);
-    a.key(0, A()).key(0.2f, crouch).key(0.35f, A(false).body(-0.1f).wings(kRaised)).key(1, A(false));
+    a.key(0, A().wings(kRaised).head(0.2f))
+        .key(0.2f, crouch)
+        .key(0.35f, A(false).body(-0.1f).wings(kRaised))
+        .key(1, A(false));
     a.layer([](float f, float sec, Pose& p) {
       if (f <= 0.3f) return;
       // Beats from the raised wings on; the last frames meet the first of "fly".

@@ -318,13 +318,14 @@ void SubmodelBuilder::surface(int skin, const SurfaceFn& f, const BoneFn& boneFn
       while (j1 < nu && kept(j1)) ++j1;
       Strip s;
       for (int jj = j; jj <= j1; ++jj) {
-        // A strip A0 B0 A1 B1 ... (A on row i, B on row i + 1) faces along dv x du.
+        // A strip A0 B0 A1 B1 ... (A on row i, B on row i + 1) is drawn from the side du x dv points to: the
+        // drawing mirrors y, which turns the file's winding around.
         if (outward) {
-          s.idx.push_back(at(i + 1, jj));
           s.idx.push_back(at(i, jj));
+          s.idx.push_back(at(i + 1, jj));
         } else {
-          s.idx.push_back(at(i, jj));
           s.idx.push_back(at(i + 1, jj));
+          s.idx.push_back(at(i, jj));
         }
       }
       m.strips.push_back(std::move(s));
