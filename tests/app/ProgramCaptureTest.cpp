@@ -2,6 +2,7 @@
 // program runs without a soundfont; and, with the generated installation folder, the start of the show.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,6 +90,28 @@ TEST_F(ProgramCapture, WithoutASoundfontItRunsSilentOfMusic) {
   const auto trace = readTrace(out("quiet.jsonl"));
   for (const auto& e : trace) EXPECT_NE(e["e"], "track") << "the music system is not ready";
   EXPECT_FALSE(readFile(out("quiet-2.5.png")).empty());
+}
+
+TEST_F(ProgramCapture, AMissingSceneFileEndsTheProgramWithExitCodeOne) {
+  struct Case {
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"lights1.txt", "lights file not found"},
+      {"xfiles/iceberg.x", "iceberg.x"},
+      {"model/gull1.mdl", "gull1.mdl"},
+  };
+  for (const Case& c : cases) {
+    const fs::path kept = out("kept");
+    fs::rename(out(c.file), kept);
+    const std::string said = out("said.txt").string();
+    const int status =
+        capture("--folder " + folder.root() + " --seconds 1 --trace " + out("t.jsonl").string() + " >" + said);
+    fs::rename(kept, out(c.file));
+    ASSERT_TRUE(WIFEXITED(status)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.file;
+    EXPECT_NE(readFile(said).find(c.said), std::string::npos) << readFile(said);
+  }
 }
 
 TEST(ProgramCaptureArguments, MissingFolderAndBadShotsAreRefused) {
