@@ -15,6 +15,11 @@ using display::Format;
 
 namespace {
 AppFramework* gApp = nullptr;
+bool gPrintFrameStats = false;
+}  // namespace
+
+void setFrameStatsPrinting(bool on) {
+  gPrintFrameStats = on;
 }
 
 AppFramework* appFramework() {
@@ -125,6 +130,8 @@ void AppFramework::fillPresentParams() {
     p.height = mode.height;
     p.backBufferFormat = mode.format;
   }
+  // A host's window keeps its own size: the scene is drawn at that size, whatever the mode.
+  if (system_->hostWindow()) system_->clientSize(&p.width, &p.height);
   p.autoDepthStencil = useDepthBuffer_;
   p.depthFormat = useDepthBuffer_ ? mode.depthFormat : Format::Unknown;
   presentParams_ = p;
@@ -312,6 +319,7 @@ void AppFramework::updateStats() {
                         backBufferHeight_, bits);
   if (useDepthBuffer_ && n > 0 && size_t(n) < sizeof frameStats_)
     std::snprintf(frameStats_ + n, sizeof frameStats_ - n, " (%s)", display::formatName(presentParams_.depthFormat));
+  if (gPrintFrameStats) std::fprintf(stderr, "%s\n", frameStats_);
 }
 
 void AppFramework::pause(bool on) {
@@ -339,7 +347,8 @@ Result AppFramework::handleMessage(const Event& e) {
       timer.start();
       const int w = e.x < kMinTrackingSize ? kMinTrackingSize : e.x;
       const int h = e.y < kMinTrackingSize ? kMinTrackingSize : e.y;
-      if (active_ && windowed_ && device_ && (w != savedClientWidth_ || h != savedClientHeight_)) {
+      const bool followsWindow = windowed_ || (system_ && system_->hostWindow());
+      if (active_ && followsWindow && device_ && (w != savedClientWidth_ || h != savedClientHeight_)) {
         savedClientWidth_ = w;
         savedClientHeight_ = h;
         ready_ = false;

@@ -124,4 +124,8 @@ class AppFramework {
 // The one application object (the most recently constructed framework), or null.
 AppFramework* appFramework();
 
+// Off by default: the statistics line also goes to standard error each time it is renewed (once a second), as a
+// screensaver host's frame-rate switch asks.
+void setFrameStatsPrinting(bool on);
+
 }  // namespace floeplay

@@ -1,7 +1,5 @@
 #include "app/EntryPoint.h"
 
-#include <unistd.h>
-
 #include "app/InstallFolder.h"
 #include "app/ScreensaverMode.h"
 #include "app/SettingsDialog.h"
@@ -18,11 +16,10 @@ RunMode& runMode() {
 }
 
 int runEntryPoint(int argc, const char* const* argv) {
-  // Media and options.dat are found relative to the installation folder; with "nothing" (or any folder that is
-  // not there) the current directory stays as it is.
-  const std::string folder = installFolder();
-  (void)::chdir(folder.c_str());
-  loadOptions(kOptionsFileName);
+  // Media are found relative to the installation folder (the stored one, else the installed one); options.dat
+  // beside them when that folder is ours to write, else in the user's config folder.
+  enterProgramFolder();
+  loadOptions(optionsPath());
 
   const CommandLine line = parseCommandLine(commandText(argc, argv));
   gRunMode = line.mode;

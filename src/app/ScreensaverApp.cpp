@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "app/Input.h"
+#include "app/InstallFolder.h"
 #include "app/options/Options.h"
 #include "audio/AudioRandom.h"
 #include "audio/AudioSettings.h"
@@ -184,7 +185,7 @@ Result ScreensaverApp::createDeviceResources() {
   setActiveDevice(dev);
 
   // 1. The settings, and the application's copies of them.
-  loadOptions(kOptionsFileName);
+  loadOptions(optionsPath());  // beside the media, or in the user's config folder (see InstallFolder.h)
   const Options& o = options();
   brightness_ = static_cast<uint8_t>(o.brightness & 0xFF);
   soundVolume_ = static_cast<uint8_t>(o.soundVolume & 0xFF);

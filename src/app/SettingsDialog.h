@@ -1,4 +1,4 @@
-// The settings dialog as the program runs it: reload "options.dat", show, and save on OK.
+// The settings dialog as the program runs it: reload the options file, show, and save on OK.
 #pragma once
 
 #include "platform/dialog/SettingsDialogView.h"

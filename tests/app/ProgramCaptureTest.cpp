@@ -2,6 +2,7 @@
 // program runs without a soundfont; and, with the generated installation folder, the start of the show.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "InstallFixture.h"
+#include "platform/gfx/PngWriter.h"
+#include "platform/image/Image.h"
 
 namespace floeplay {
 namespace {
@@ -89,13 +92,35 @@ TEST_F(ProgramCapture, WithoutASoundfontItRunsSilentOfMusic) {
   EXPECT_FALSE(readFile(out("quiet-2.5.png")).empty());
 }
 
+TEST_F(ProgramCapture, AMissingSceneFileEndsTheProgramWithExitCodeOne) {
+  struct Case {
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"lights1.txt", "lights file not found"},
+      {"xfiles/iceberg.x", "iceberg.x"},
+      {"model/gull1.mdl", "gull1.mdl"},
+  };
+  for (const Case& c : cases) {
+    const fs::path kept = out("kept");
+    fs::rename(out(c.file), kept);
+    const std::string said = out("said.txt").string();
+    const int status =
+        capture("--folder " + folder.root() + " --seconds 1 --trace " + out("t.jsonl").string() + " >" + said);
+    fs::rename(kept, out(c.file));
+    ASSERT_TRUE(WIFEXITED(status)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.file;
+    EXPECT_NE(readFile(said).find(c.said), std::string::npos) << readFile(said);
+  }
+}
+
 TEST(ProgramCaptureArguments, MissingFolderAndBadShotsAreRefused) {
   EXPECT_NE(capture("--folder /nonexistent/floeplay --seconds 0"), 0);
   EXPECT_NE(capture("--shot 3"), 0);
   EXPECT_NE(capture("--shot -1:x.png"), 0);
 }
 
-// The generated installation folder, once it holds everything the scene loads.
+// The installation folder the build generates, with everything the scene loads.
 fs::path generatedMedia() {
   return fs::path(FLOEPLAY_BUILD_DIR) / "media";
 }
@@ -109,17 +134,44 @@ bool generatedMediaComplete(std::string* missing) {
   return true;
 }
 
-TEST(GeneratedMedia, TheShowStartsWithTrackThreeAndTheFirstAircraftAtForty) {
+// Reference frames: the shots at these seconds, shrunk by 4 in each direction, kept in tests/fixtures/app.
+// When the generated media change on purpose, FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
+constexpr int kReferenceSeconds[] = {1, 20, 45};
+constexpr int kShrink = 4;
+
+image::Image shrink(const image::Image& in) {
+  image::Image out;
+  out.width = in.width / kShrink;
+  out.height = in.height / kShrink;
+  out.pixels.resize(size_t(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < kShrink; ++dy)
+          for (int dx = 0; dx < kShrink; ++dx)
+            sum += in.pixels[(size_t(y * kShrink + dy) * in.width + size_t(x * kShrink + dx)) * 4 + c];
+        out.pixels[(size_t(y) * out.width + x) * 4 + c] = uint8_t(sum / (kShrink * kShrink));
+      }
+  return out;
+}
+
+// One run of the generated folder (ctest runs every test in a process of its own, so one test holds all that
+// the run shows): 45 seconds at 10 frames per second, seed 3.
+TEST(GeneratedMedia, TheOpeningTheFirstAircraftAndTheReferenceFrames) {
   std::string missing;
-  if (!generatedMediaComplete(&missing))
-    GTEST_SKIP() << "build/media has no " << missing << " yet: the whole program cannot load its scene";
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
   const fs::path dir = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  ASSERT_EQ(capture("--folder " + generatedMedia().string() +
-                    " --fps 10 --seconds 41 --size 640x480 --seed 3 --trace " + (dir / "t.jsonl").string()),
+  std::string shots;
+  for (int t : kReferenceSeconds)
+    shots += " --shot " + std::to_string(t) + ":" + (dir / ("shot_" + std::to_string(t) + ".png")).string();
+  ASSERT_EQ(capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" + shots +
+                    " --trace " + (dir / "t.jsonl").string()),
             0);
   const auto trace = readTrace(dir / "t.jsonl");
-  fs::remove_all(dir);
+
+  // The running order opens with track 3; the first aircraft comes at 40 seconds, not before.
   int planes = 0;
   bool sawTrack = false;
   for (const auto& e : trace) {
@@ -136,6 +188,57 @@ TEST(GeneratedMedia, TheShowStartsWithTrackThreeAndTheFirstAircraftAtForty) {
   if (!std::getenv("FLOEPLAY_SOUNDFONT") && fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) {
     EXPECT_TRUE(sawTrack) << "with a soundfont the music starts";
   }
+
+  // The frames against the references.
+  const fs::path refs = fs::path(FLOEPLAY_FIXTURES) / "app";
+  const bool update = std::getenv("FLOEPLAY_UPDATE_REFERENCES") != nullptr;
+  for (int t : kReferenceSeconds) {
+    image::Image shot;
+    ASSERT_TRUE(image::loadImage((dir / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
+    const image::Image small = shrink(shot);
+    const fs::path refPath = refs / ("reference_" + std::to_string(t) + "s.png");
+    if (update) {
+      fs::create_directories(refs);
+      ASSERT_TRUE(gfx::writePng(refPath.string(), small.width, small.height, small.pixels.data()));
+      continue;
+    }
+    image::Image ref;
+    ASSERT_TRUE(image::loadImage(refPath.string(), &ref)) << refPath << ": run with FLOEPLAY_UPDATE_REFERENCES=1";
+    ASSERT_EQ(ref.width, small.width);
+    ASSERT_EQ(ref.height, small.height);
+    // Rounding differences move a channel by a few steps; a broken scene moves whole regions.
+    double sum = 0;
+    size_t far = 0;
+    for (size_t i = 0; i < ref.pixels.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const int d = std::abs(int(ref.pixels[i]) - int(small.pixels[i]));
+      sum += d;
+      far += d > 40;
+    }
+    const size_t channels = ref.pixels.size() / 4 * 3;
+    EXPECT_LT(sum / double(channels), 6.0) << "frame at " << t << " s";
+    EXPECT_LT(double(far) / double(channels), 0.03) << "frame at " << t << " s";
+  }
+  fs::remove_all(dir);
+}
+
+TEST(GeneratedMediaWithoutMusic, TheBearFollowsTheRandomSchedulerAndItsOpening) {
+  std::string missing;
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
+  const fs::path dir = fs::temp_directory_path() / ("floeplay-nomusic-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(capture("--folder " + generatedMedia().string() +
+                        " --fps 10 --seconds 40 --size 640x480 --seed 3 --trace " + (dir / "t.jsonl").string(),
+                    "FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2"),
+            0);
+  const auto trace = readTrace(dir / "t.jsonl");
+  fs::remove_all(dir);
+  bool clearedTree = false;
+  for (const auto& e : trace) {
+    EXPECT_NE(e["e"], "track");
+    if (e["e"] == "anim" && e["model"] == "bear.mdl" && e["name"] == "clear_tree") clearedTree = true;
+  }
+  EXPECT_TRUE(clearedTree) << "the opening sequence starts with clearing the tree";
 }
 
 }  // namespace

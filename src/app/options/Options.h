@@ -55,6 +55,11 @@ Options& options();
 // Sets the defaults, then overwrites them from the file when it holds a valid text. Silent on every failure.
 void loadOptions(const char* fileName);
 
+// Values for this run only (a screensaver host's switches such as "no sound"): every load puts them over what the
+// file holds, so the reload at device creation keeps them. Set by the launcher before the run; never saved by it.
+void setRunOverride(int32_t Options::*field, int32_t value);
+void clearRunOverrides();
+
 // Writes all eleven fields. The previous file is replaced only once the new one is complete on disk; on any
 // failure the old file stays as it was and nothing is reported (the values stay in memory).
 void saveOptions(const char* fileName);

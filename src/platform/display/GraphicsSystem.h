@@ -103,7 +103,11 @@ class GraphicsSystem {
   virtual bool hasWindow() = 0;
   virtual void destroyWindow() = 0;
   // Full screen is a borderless window covering the adapter's desktop; the display's mode is never changed.
+  // The other displays are covered black while it lasts.
   virtual void setWindowFullScreen(int adapter, bool fullScreen) = 0;
+  // True when the window belongs to a host program (a screensaver host's window): it keeps its size and style in
+  // every mode, and the back buffer always takes its client size.
+  virtual bool hostWindow() { return false; }
   virtual void clientSize(int* width, int* height) = 0;
   virtual void showCursor(bool show) = 0;
   // Next event without waiting; false when there is none.

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/gfx/GlDevice.h"
 #include "platform/input/InputState.h"
+#include "platform/window/Termination.h"
 #include "platform/window/Window.h"
 
 namespace floeplay::display {
@@ -34,6 +36,9 @@ Format displayFormatOf(uint32_t deviceFormat, int bitsPerPixel) {
 namespace {
 
 constexpr int kMinClientSize = 100;  // the window is never made smaller than this, pixels
+constexpr int kWaitSliceMs = 10;     // waiting for events wakes this often to see a termination request
+
+uint64_t gHostWindow = 0;
 
 DisplayMode toMode(const win::DisplayMode& m) {
   return {m.width, m.height, m.refreshRate, displayFormatOf(m.deviceFormat, m.bitsPerPixel)};
@@ -50,7 +55,9 @@ bool softwareRenderer(const char* renderer) {
 
 class SdlGraphicsSystem : public GraphicsSystem {
  public:
+  explicit SdlGraphicsSystem(uint64_t host) : host_(host) {}
   ~SdlGraphicsSystem() override {
+    covers_.release();
     window_.reset();
     win::quitVideo();
   }
@@ -91,11 +98,24 @@ class SdlGraphicsSystem : public GraphicsSystem {
   }
 
   bool createWindow(const std::string& title, int w, int h) override {
+    if (host_) {
+      std::string error;
+      fullScreen_ = false;
+      window_ = win::Window::adopt(host_, 1, &error);
+      if (!window_) {
+        SDL_Log("%s", error.c_str());
+        return false;
+      }
+      return true;
+    }
     win::WindowOptions o;
     o.title = title;
     o.kind = win::WindowKind::Windowed;
     o.width = w;
     o.height = h;
+    // Frames keep to the display's refresh; the benchmarks turn that off to see what a frame really costs.
+    const char* unpaced = getenv("FLOEPLAY_UNPACED");
+    o.swapInterval = unpaced && *unpaced && *unpaced != '0' ? 0 : 1;
     std::string error;
     fullScreen_ = false;
     window_ = win::Window::create(o, &error);
@@ -107,12 +127,14 @@ class SdlGraphicsSystem : public GraphicsSystem {
     return true;
   }
   bool hasWindow() override { return window_ != nullptr; }
+  bool hostWindow() override { return host_ != 0; }
   void destroyWindow() override {
+    covers_.release();
     window_.reset();
     fullScreen_ = false;
   }
   void setWindowFullScreen(int adapter, bool on) override {
-    if (!window_ || on == fullScreen_) return;
+    if (!window_ || on == fullScreen_ || host_) return;  // a host's window is the host's to place
     SDL_Window* w = window_->sdlWindow();
     if (on) {
       // Remember the window to come back to, then cover the display; sizing it ourselves as well keeps this
@@ -126,7 +148,9 @@ class SdlGraphicsSystem : public GraphicsSystem {
         SDL_SetWindowSize(w, r.w, r.h);
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      covers_.cover(adapter);
     } else {
+      covers_.release();
       SDL_SetWindowFullscreen(w, 0);
       SDL_SetWindowBordered(w, SDL_TRUE);
       SDL_SetWindowSize(w, savedW_, savedH_);
@@ -144,16 +168,24 @@ class SdlGraphicsSystem : public GraphicsSystem {
   void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
   bool pollEvent(Event* out) override {
+    win::noteMessageLoopRunning(true);
+    if (terminated(out)) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (translate(e, out)) return true;
     return false;
   }
   bool waitEvent(Event* out) override {
-    SDL_Event e;
-    while (SDL_WaitEvent(&e))
-      if (translate(e, out)) return true;
-    return false;
+    win::noteMessageLoopRunning(true);
+    for (;;) {
+      if (terminated(out)) return true;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, kWaitSliceMs)) {
+        if (translate(e, out)) return true;
+      } else if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return false;
+      }
+    }
   }
   void postClose() override {
     SDL_Event e{};
@@ -204,12 +236,21 @@ class SdlGraphicsSystem : public GraphicsSystem {
     hardware_ = !softwareRenderer(renderer);
   }
 
+  // A termination signal becomes one Close event.
+  bool terminated(Event* out) {
+    if (closeSent_ || !win::terminationRequested()) return false;
+    closeSent_ = true;
+    *out = {EventType::Close};
+    return true;
+  }
+
   bool translate(const SDL_Event& e, Event* out) {
     switch (e.type) {
       case SDL_QUIT:
         *out = {EventType::Close};
         return true;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && covers_.repaint(e.window.windowID)) return false;
         if (window_ && e.window.windowID != window_->id()) return false;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -251,7 +292,10 @@ class SdlGraphicsSystem : public GraphicsSystem {
     }
   }
 
+  uint64_t host_ = 0;  // the host's window id, 0 for a window of our own
   std::unique_ptr<win::Window> window_;
+  win::DisplayCovers covers_;
+  bool closeSent_ = false;
   std::vector<DisplayMode> modes_;
   int modesAdapter_ = -1;
   bool probed_ = false, hardware_ = false;
@@ -263,7 +307,15 @@ class SdlGraphicsSystem : public GraphicsSystem {
 
 std::unique_ptr<GraphicsSystem> createSdlGraphicsSystem(std::string* error) {
   if (!win::initVideo(error)) return nullptr;
-  return std::make_unique<SdlGraphicsSystem>();
+  return std::make_unique<SdlGraphicsSystem>(gHostWindow);
+}
+
+void setHostWindow(uint64_t nativeWindow) {
+  gHostWindow = nativeWindow;
+}
+
+uint64_t hostWindowSetting() {
+  return gHostWindow;
 }
 
 }  // namespace floeplay::display

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 namespace floeplay::win {
 
 uint32_t deviceFormatFromSdl(uint32_t f) {
@@ -80,11 +83,9 @@ std::vector<DisplayMode> displayModes(int display) {
   return modes;
 }
 
-std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
-  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
-    if (error) *error = std::string(what) + ": " + SDL_GetError();
-    return nullptr;
-  };
+namespace {
+
+void setCoreContextAttributes() {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -94,6 +95,23 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+}
+
+void paintBlack(SDL_Window* w) {
+  SDL_Surface* surface = SDL_GetWindowSurface(w);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(w);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  setCoreContextAttributes();
   if (o.accelerated >= 0) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, o.accelerated);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -126,8 +144,62 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   SDL_GL_MakeCurrent(win->window_, win->context_);
   int acc = 0;
   win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
-  SDL_GL_SetSwapInterval(o.swapInterval);
+  win->setSwapInterval(o.swapInterval);
   return win;
+}
+
+std::unique_ptr<Window> Window::adopt(uint64_t nativeWindow, int swapInterval, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<Window> {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  setCoreContextAttributes();
+  // SDL gives a window it did not make an OpenGL context only when asked to beforehand.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  std::unique_ptr<Window> win(new Window);
+  win->foreign_ = true;
+  win->window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(nativeWindow)));
+  if (!win->window_) return fail("cannot use the given window");
+  win->context_ = SDL_GL_CreateContext(win->window_);
+  if (!win->context_) return fail("cannot create an OpenGL 3.3 core context in the given window");
+  SDL_GL_MakeCurrent(win->window_, win->context_);
+  int acc = 0;
+  win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
+  SDL_GL_SetSwapInterval(swapInterval);
+  return win;
+}
+
+void DisplayCovers::cover(int keep) {
+  release();
+  const int n = displayCount();
+  for (int d = 0; d < n && count_ < kMaxCovers; ++d) {
+    if (d == keep) continue;
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(d, &r) != 0) continue;
+    SDL_Window* w = SDL_CreateWindow("Floeplay", r.x, r.y, r.w, r.h,
+                                     SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SKIP_TASKBAR);
+    if (!w) continue;
+    paintBlack(w);
+    windows_[count_++] = w;
+  }
+}
+
+void DisplayCovers::release() {
+  for (int i = 0; i < count_; ++i) SDL_DestroyWindow(windows_[i]);
+  count_ = 0;
+}
+
+uint32_t DisplayCovers::windowId(int i) const {
+  return i >= 0 && i < count_ ? SDL_GetWindowID(windows_[i]) : 0;
+}
+
+bool DisplayCovers::repaint(uint32_t windowId) {
+  for (int i = 0; i < count_; ++i) {
+    if (SDL_GetWindowID(windows_[i]) != windowId) continue;
+    paintBlack(windows_[i]);
+    return true;
+  }
+  return false;
 }
 
 Window::~Window() {
@@ -155,9 +227,32 @@ void Window::setTitle(const std::string& title) {
 }
 void Window::swap() {
   SDL_GL_SwapWindow(window_);
+  if (!paced_) return;
+  using Clock = std::chrono::steady_clock;
+  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  double wait = pacer_.delayAfterSwap(now);
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
+
 void Window::setSwapInterval(int interval) {
-  SDL_GL_SetSwapInterval(interval);
+  paced_ = interval != 0;
+  if (!paced_) {
+    SDL_GL_SetSwapInterval(0);
+    vsync_ = 0;
+    return;
+  }
+  // Adaptive vsync shows a late frame at once instead of holding it a whole refresh; plain vsync where it is not
+  // offered. Either way the pacer stays on: some systems take the interval and never wait.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  vsync_ = SDL_GL_GetSwapInterval();
+  pacer_.setRefresh(refreshRate());
+}
+
+double Window::refreshRate() const {
+  SDL_DisplayMode m;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &m) == 0 && m.refresh_rate > 0) return m.refresh_rate;
+  return FramePacer::kDefaultRefresh;
 }
 void Window::showCursor(bool show) {
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/FramePacer.h"
+
 struct SDL_Window;
 
 namespace floeplay::win {
@@ -67,13 +69,19 @@ struct WindowOptions {
   int width = 640, height = 480;  // Windowed and Hidden
   // Hardware-accelerated context: 1 asks for one, 0 for a software one, -1 takes what there is.
   int accelerated = -1;
-  int swapInterval = 1;  // 1 waits for vertical blank, 0 does not
+  // Not 0: frames keep to the display's refresh (adaptive vsync where offered, else vsync, else swap() sleeps until
+  // the next refresh time). 0: every swap returns at once (capture, tests, benchmarks).
+  int swapInterval = 1;
 };
 
 class Window {
  public:
   // Creates the window and its GL 3.3 core context (current on return). Null on failure with the reason in error.
   static std::unique_ptr<Window> create(const WindowOptions& options, std::string* error = nullptr);
+  // Draws into a window another program made (an X11 window id: a screensaver host's window, or the root window),
+  // with a GL 3.3 core context current on return. The window stays the host's: it is never resized, restyled or
+  // destroyed by us. Null on failure with the reason in error.
+  static std::unique_ptr<Window> adopt(uint64_t nativeWindow, int swapInterval = 1, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -84,20 +92,56 @@ class Window {
   void show();
   void hide();
   void setTitle(const std::string& title);
+  // Shows the frame; with pacing on, returns no sooner than the display's next refresh time.
   void swap();
-  void setSwapInterval(int interval);
+  void setSwapInterval(int interval);  // as WindowOptions::swapInterval
+  bool paced() const { return paced_; }
+  // What the system's swap interval is after setSwapInterval(): 1 vsync, -1 adaptive, 0 none.
+  int vsync() const { return vsync_; }
+  // The refresh rate of the window's display in Hz (FramePacer::kDefaultRefresh when the display does not say).
+  double refreshRate() const;
   void showCursor(bool show);
   // Sends a gamma ramp (256 entries per channel) to the display; false where the system does not allow it.
   bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
   // True when the context is hardware accelerated (as far as the driver tells).
   bool accelerated() const { return accelerated_; }
   SDL_Window* sdlWindow() const { return window_; }
+  // True for a window adopted from another program.
+  bool foreign() const { return foreign_; }
 
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool accelerated_ = false;
+  bool foreign_ = false;
+  bool paced_ = false;
+  int vsync_ = 0;
+  FramePacer pacer_;
+};
+
+// Black borderless windows over every display but one, so a second monitor does not show the desktop beside the
+// scene. They are repainted when exposed and go when release() is called or the object is destroyed.
+class DisplayCovers {
+ public:
+  DisplayCovers() = default;
+  DisplayCovers(const DisplayCovers&) = delete;
+  DisplayCovers& operator=(const DisplayCovers&) = delete;
+  ~DisplayCovers() { release(); }
+
+  // Covers every display except `keep` (replacing any covers made before). Displays beyond kMaxCovers stay bare.
+  void cover(int keep);
+  void release();
+  // Repaints the cover the window id belongs to; false when it is not one of ours.
+  bool repaint(uint32_t windowId);
+  int count() const { return count_; }
+  uint32_t windowId(int i) const;  // SDL's id of the i-th cover, 0 when there is none
+
+  static constexpr int kMaxCovers = 16;
+
+ private:
+  SDL_Window* windows_[kMaxCovers] = {};
+  int count_ = 0;
 };
 
 }  // namespace floeplay::win

@@ -1,0 +1,16 @@
+// Ending on a signal: a screensaver host ends its hack with SIGTERM and expects it gone at once.
+//
+//   installTerminationHandler()  SIGTERM, SIGINT and SIGHUP from now on: the first asks the message loop to end
+//                                (the window system reports a Close); while no message loop runs yet (start-up,
+//                                loading), or on a second signal, the process ends at once with exit code 0.
+//   terminationRequested()       a signal has come; the window system turns it into a Close event.
+//   noteMessageLoopRunning(on)   the window system tells when events are being read, so a signal can wait for it.
+#pragma once
+
+namespace floeplay::win {
+
+void installTerminationHandler();
+bool terminationRequested();
+void noteMessageLoopRunning(bool on);
+
+}  // namespace floeplay::win
