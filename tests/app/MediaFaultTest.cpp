@@ -117,9 +117,7 @@ TEST_F(BrokenFolder, TheCasesCoverEveryFileOfTheFolder) {
   for (const auto& e : fs::recursive_directory_iterator(original())) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), original()).string();
-    // A model's companion files (its texture file, sequence groups) go with the model's case; the aircraft's
-    // files are left out (see above).
-    if (rel.rfind("model/", 0) == 0 && !listed.count(rel)) continue;
+    // The aircraft's files are left out (see above).
     if (rel.find("es_prop.x") != std::string::npos || rel == "xfiles/cessna.x" || rel == "xfiles/resque.x") continue;
     EXPECT_TRUE(listed.count(rel)) << rel << " has no fault case";
   }
