@@ -129,6 +129,12 @@ int launch(int argc, char** argv) {
     }
   }
 
+  if (window && !win::windowExists(window)) {
+    std::fprintf(stderr, "floeplay-xscreensaver: there is no X window 0x%llx\n",
+                 static_cast<unsigned long long>(window));
+    return 1;
+  }
+
   if (a.noSound) setRunOverride(&Options::soundOn, 0);
   if (a.noMusic) setRunOverride(&Options::musicOn, 0);
   if (a.brightness >= 0) setRunOverride(&Options::brightness, a.brightness);
