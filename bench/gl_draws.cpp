@@ -53,12 +53,15 @@ void screenQuadStates(GraphicsDevice& d) {
   d.setVertexFormat(kFvfScreenQuad);
 }
 
-// 1000 sprites' worth: a 16 x 16 pixel blended quad per call, as the particles draw.
+// 1000 sprites' worth: a 16 x 16 pixel blended quad per call, as the particles draw. Argument 1: batched, as the
+// device draws; 0: every draw sent on its own, as before batching.
 void BM_SmallClientMemoryDraws(benchmark::State& state) {
   Context* c = context();
   if (!c || !c->device) return state.SkipWithError("no GL device");
   GlDevice& d = *c->device;
+  d.setBatching(state.range(0) != 0);
   screenQuadStates(d);
+  uint64_t submissions = d.submissions();
   for (auto _ : state) {
     d.clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
     for (int i = 0; i < kSmallDraws; ++i) {
@@ -72,8 +75,10 @@ void BM_SmallClientMemoryDraws(benchmark::State& state) {
     d.finish();
   }
   state.counters["draws/s"] = benchmark::Counter(double(kSmallDraws) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["submissions/frame"] = double(d.submissions() - submissions) / double(state.iterations());
+  d.setBatching(true);
 }
-BENCHMARK(BM_SmallClientMemoryDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmallClientMemoryDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One lit draw of 20 000 triangles in world space from a vertex buffer, covering the back buffer.
 void BM_LargeVertexBufferDraw(benchmark::State& state) {

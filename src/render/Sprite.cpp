@@ -1,6 +1,8 @@
 #include "render/Sprite.h"
 
 #include <cstdio>
+#include <mutex>
+#include <new>
 
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
@@ -11,7 +13,42 @@ namespace {
 const gfx::Texture* gLastSpriteTexture = nullptr;
 std::vector<Sprite*> gSpriteList;
 constexpr float kMinHalfExtent = 0.01f;
+
+// The sprites' fixed block: slots never handed out yet from gPoolUsed on, freed ones on a list threaded through
+// themselves.
+union PoolSlot {
+  PoolSlot* next;
+  alignas(Sprite) unsigned char bytes[sizeof(Sprite)];
+};
+PoolSlot gPool[kSpritePoolCapacity];
+int gPoolUsed = 0;
+PoolSlot* gPoolFree = nullptr;
+std::mutex gPoolMutex;  // sprites may be made on a loading thread
 }  // namespace
+
+void* Sprite::operator new(size_t bytes) {
+  if (bytes == sizeof(Sprite)) {
+    std::lock_guard<std::mutex> lock(gPoolMutex);
+    if (PoolSlot* s = gPoolFree) {
+      gPoolFree = s->next;
+      return s->bytes;
+    }
+    if (gPoolUsed < kSpritePoolCapacity) return gPool[gPoolUsed++].bytes;
+  }
+  return ::operator new(bytes);
+}
+
+void Sprite::operator delete(void* p, size_t bytes) noexcept {
+  if (!p) return;
+  auto* s = static_cast<PoolSlot*>(p);
+  if (s >= gPool && s < gPool + kSpritePoolCapacity) {
+    std::lock_guard<std::mutex> lock(gPoolMutex);
+    s->next = gPoolFree;
+    gPoolFree = s;
+    return;
+  }
+  ::operator delete(p, bytes);
+}
 
 void forgetLastSpriteTexture() {
   gLastSpriteTexture = nullptr;
@@ -54,26 +91,41 @@ void Sprite::setup(float x, float y, float z, float hw, float hh, const char* ba
   drift.set(driftX, driftY, driftZ);
   frame.setMotion(drift, driftSpeed, driftDamping);
 
-  frameNames_.clear();
-  char name[64];
-  if (frameCount < 2) {
-    std::snprintf(name, sizeof name, "%s.%s", baseName, extension);
-    frameNames_.emplace_back(name);
-  } else {
-    for (int i = 0; i < frameCount; ++i) {
-      std::snprintf(name, sizeof name, "%s%d.%s", baseName, i, extension);
-      frameNames_.emplace_back(name);
-    }
-  }
+  std::snprintf(baseName_, sizeof baseName_, "%s", baseName);
+  std::snprintf(extension_, sizeof extension_, "%s", extension);
+  nameCount_ = frameCount < 2 ? 1 : frameCount;
   computeSlots();
+}
+
+void Sprite::frameName(int i, char* out) const {
+  if (nameCount_ == 1 && frameCount < 2)
+    std::snprintf(out, kFrameNameBuffer, "%s.%s", baseName_, extension_);
+  else
+    std::snprintf(out, kFrameNameBuffer, "%s%d.%s", baseName_, i, extension_);
+}
+
+std::vector<std::string> Sprite::frameNames() const {
+  std::vector<std::string> names;
+  char name[kFrameNameBuffer];
+  for (int i = 0; i < nameCount_; ++i) {
+    frameName(i, name);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+std::vector<int> Sprite::frameSlots() const {
+  std::vector<int> slots;
+  for (int i = 0; i < nameCount_; ++i) slots.push_back(firstSlot_ + i);
+  return slots;
 }
 
 void Sprite::computeSlots() {
   // Only the first name is looked up: a sequence occupies consecutive slots.
-  frameSlots_.resize(frameNames_.size());
-  if (frameSlots_.empty()) return;
-  const int first = spriteTextures().find(frameNames_[0].c_str());
-  for (size_t i = 0; i < frameSlots_.size(); ++i) frameSlots_[i] = first + static_cast<int>(i);
+  if (nameCount_ == 0) return;
+  char first[kFrameNameBuffer];
+  frameName(0, first);
+  firstSlot_ = spriteTextures().find(first);
 }
 
 void Sprite::setGrowth(float gx, float gy) {
@@ -84,7 +136,11 @@ void Sprite::setGrowth(float gx, float gy) {
 void Sprite::reload(gfx::GraphicsDevice& device) {
   {
     MediaFolderScope folder("textures");
-    for (const std::string& n : frameNames_) spriteTextures().loadDefault(n.c_str(), device);
+    char name[kFrameNameBuffer];
+    for (int i = 0; i < nameCount_; ++i) {
+      frameName(i, name);
+      spriteTextures().loadDefault(name, device);
+    }
   }
   computeSlots();
 }
@@ -142,9 +198,7 @@ void Sprite::draw(const MotionFrame& basis, gfx::GraphicsDevice& device) {
   device.setTextureStageState(0, gfx::StageState::ColorOp, colourOp);
   device.setTextureStageState(0, gfx::StageState::AlphaOp, alphaOp);
 
-  const int slot = currentFrame >= 0 && currentFrame < static_cast<int>(frameSlots_.size())
-                       ? frameSlots_[static_cast<size_t>(currentFrame)]
-                       : -1;
+  const int slot = currentFrame >= 0 && currentFrame < nameCount_ ? firstSlot_ + currentFrame : -1;
   const gfx::Texture* t = spriteTextures().textureAt(slot);
   if (t != gLastSpriteTexture) {
     device.setTexture(0, t);
@@ -154,8 +208,7 @@ void Sprite::draw(const MotionFrame& basis, gfx::GraphicsDevice& device) {
 }
 
 void Sprite::destroy() {
-  frameNames_.clear();
-  frameSlots_.clear();
+  nameCount_ = 0;
 }
 
 }  // namespace floeplay

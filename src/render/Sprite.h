@@ -37,8 +37,15 @@ class Sprite {
   void drawOriented(gfx::GraphicsDevice& device);
   void destroy();
 
-  const std::vector<std::string>& frameNames() const { return frameNames_; }
-  const std::vector<int>& frameSlots() const { return frameSlots_; }
+  // The images' file names (base name, frame number, extension; no number for a single image) and their slots in
+  // the sprite-texture cache. Made when asked: a sprite keeps only the parts, so setting one up allocates nothing.
+  std::vector<std::string> frameNames() const;
+  std::vector<int> frameSlots() const;
+
+  // Sprites come and go by the hundred in a frame of fireworks: they are carved from a fixed block of storage
+  // (kSpritePoolCapacity of them, the rest from the heap), so the frame loop does not allocate.
+  static void* operator new(size_t bytes);
+  static void operator delete(void* p, size_t bytes) noexcept;
 
   uint8_t billboard = 0;
   uint8_t depthTest = 0;
@@ -61,10 +68,19 @@ class Sprite {
  private:
   void computeSlots();
   void draw(const MotionFrame& basis, gfx::GraphicsDevice& device);
+  // Frame i's file name into out (kFrameNameBuffer characters).
+  void frameName(int i, char* out) const;
 
-  std::vector<std::string> frameNames_;
-  std::vector<int> frameSlots_;
+  static constexpr int kNameBuffer = 64;
+  static constexpr int kFrameNameBuffer = 2 * kNameBuffer + 16;  // base, number and extension always fit
+  char baseName_[kNameBuffer] = {};
+  char extension_[kNameBuffer] = {};
+  int nameCount_ = 0;   // images named: 1, or the frame count when it is 2 or more; 0 once destroyed
+  int firstSlot_ = -1;  // a sequence occupies consecutive slots from here
 };
+
+// Sprites drawn from the fixed block before the heap is used.
+constexpr int kSpritePoolCapacity = 8192;
 
 // Sprite drawing skips binding a texture that is already bound; the scene forgets the last one at the start of
 // every pass over its objects.

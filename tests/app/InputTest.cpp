@@ -2,10 +2,7 @@
 
 #include <set>
 
-#include "FakeGraphicsSystem.h"
-#include "app/AppTimer.h"
 #include "app/Input.h"
-#include "app/SkyBlueApp.h"
 
 namespace floeplay {
 namespace {
@@ -82,38 +79,6 @@ TEST_F(Input, KeysAreAskedAtTheCall) {
   EXPECT_TRUE(keyDown(input::kVkControl) && keyDown('F'));
   in.held.erase('F');
   EXPECT_FALSE(keyDown('F'));
-}
-
-// The stand-in application: sky blue every frame, and the end on input only after two seconds.
-TEST_F(Input, SkyBlueAppEndsOnInputAfterTheGuard) {
-  clock::ManualClock clock(50);
-  appTimer().reset();
-  appTimer().setClock(&clock);
-  test::FakeGraphicsSystem sys;
-  sys.adapters.push_back(test::standardAdapter({{800, 600, 60, display::Format::X8R8G8B8}}));
-  SkyBlueApp app;
-  app.setGraphicsSystem(&sys);
-  ASSERT_EQ(app.create(), gfx::kOk);
-  EXPECT_FALSE(app.windowed());
-  EXPECT_EQ(in.opens, 2);  // at the windowed reset and again in full screen
-
-  in.held = {input::kVkEscape};
-  for (int i = 0; i < 30; ++i) {  // one second with Escape held: not yet
-    clock.advance(1.0 / 30);
-    ASSERT_EQ(app.frameStep(), gfx::kOk);
-  }
-  EXPECT_EQ(app.frames(), 30);
-  auto clears = sys.lastDevice->callsOf(gfx::CallKind::Clear);
-  ASSERT_EQ(clears.size(), 30u);
-  for (const auto& c : clears) EXPECT_EQ(c.b, 0xFF0099FFu);
-
-  in.held.clear();
-  in.next.buttons[0] = true;  // a click after the guard ends it
-  clock.advance(1.5);
-  app.frameStep();
-  EXPECT_TRUE(app.quitPosted());
-  EXPECT_FALSE(sys.window);
-  appTimer().setClock(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "InstallFixture.h"
+#include "platform/gfx/PngWriter.h"
+#include "platform/image/Image.h"
 
 namespace floeplay {
 namespace {
@@ -109,20 +111,63 @@ bool generatedMediaComplete(std::string* missing) {
   return true;
 }
 
-TEST(GeneratedMedia, TheShowStartsWithTrackThreeAndTheFirstAircraftAtForty) {
-  std::string missing;
-  if (!generatedMediaComplete(&missing))
-    GTEST_SKIP() << "build/media has no " << missing << " yet: the whole program cannot load its scene";
-  const fs::path dir = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  ASSERT_EQ(capture("--folder " + generatedMedia().string() +
-                    " --fps 10 --seconds 41 --size 640x480 --seed 3 --trace " + (dir / "t.jsonl").string()),
-            0);
-  const auto trace = readTrace(dir / "t.jsonl");
-  fs::remove_all(dir);
+// Reference frames: the shots at these seconds, shrunk by 4 in each direction, kept in tests/fixtures/app.
+// FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
+constexpr int kReferenceSeconds[] = {1, 20, 45};
+constexpr int kShrink = 4;
+
+image::Image shrink(const image::Image& in) {
+  image::Image out;
+  out.width = in.width / kShrink;
+  out.height = in.height / kShrink;
+  out.pixels.resize(size_t(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < kShrink; ++dy)
+          for (int dx = 0; dx < kShrink; ++dx)
+            sum += in.pixels[(size_t(y * kShrink + dy) * in.width + size_t(x * kShrink + dx)) * 4 + c];
+        out.pixels[(size_t(y) * out.width + x) * 4 + c] = uint8_t(sum / (kShrink * kShrink));
+      }
+  return out;
+}
+
+// One run of the generated folder for the whole suite: 45 seconds at 10 frames per second, seed 3.
+class GeneratedMedia : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string missing;
+    if (!generatedMediaComplete(&missing)) {
+      skipReason_ = "build/media has no " + missing + " yet: the whole program cannot load its scene";
+      return;
+    }
+    dir_ = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    std::string shots;
+    for (int t : kReferenceSeconds)
+      shots += " --shot " + std::to_string(t) + ":" + (dir_ / ("shot_" + std::to_string(t) + ".png")).string();
+    status_ = capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" +
+                      shots + " --trace " + (dir_ / "t.jsonl").string());
+    if (status_ == 0) trace_ = readTrace(dir_ / "t.jsonl");
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  void SetUp() override {
+    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
+    ASSERT_EQ(status_, 0);
+  }
+  static inline std::string skipReason_;
+  static inline fs::path dir_;
+  static inline int status_ = -1;
+  static inline std::vector<nlohmann::json> trace_;
+};
+
+TEST_F(GeneratedMedia, TheShowOpensWithTrackThreeAndTheFirstAircraftComesAtForty) {
   int planes = 0;
   bool sawTrack = false;
-  for (const auto& e : trace) {
+  for (const auto& e : trace_) {
     if (e["e"] == "track" && !sawTrack) {
       EXPECT_EQ(e["index"], 3) << "the running order opens with track 3";
       sawTrack = true;
@@ -136,6 +181,58 @@ TEST(GeneratedMedia, TheShowStartsWithTrackThreeAndTheFirstAircraftAtForty) {
   if (!std::getenv("FLOEPLAY_SOUNDFONT") && fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) {
     EXPECT_TRUE(sawTrack) << "with a soundfont the music starts";
   }
+}
+
+TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
+  const fs::path refs = fs::path(FLOEPLAY_FIXTURES) / "app";
+  const bool update = std::getenv("FLOEPLAY_UPDATE_REFERENCES") != nullptr;
+  for (int t : kReferenceSeconds) {
+    image::Image shot;
+    ASSERT_TRUE(image::loadImage((dir_ / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
+    const image::Image small = shrink(shot);
+    const fs::path refPath = refs / ("reference_" + std::to_string(t) + "s.png");
+    if (update) {
+      fs::create_directories(refs);
+      ASSERT_TRUE(gfx::writePng(refPath.string(), small.width, small.height, small.pixels.data()));
+      continue;
+    }
+    image::Image ref;
+    ASSERT_TRUE(image::loadImage(refPath.string(), &ref)) << refPath << ": run with FLOEPLAY_UPDATE_REFERENCES=1";
+    ASSERT_EQ(ref.width, small.width);
+    ASSERT_EQ(ref.height, small.height);
+    // Rounding differences move a channel by a few steps; a broken scene moves whole regions.
+    double sum = 0;
+    size_t far = 0;
+    for (size_t i = 0; i < ref.pixels.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const int d = std::abs(int(ref.pixels[i]) - int(small.pixels[i]));
+      sum += d;
+      far += d > 40;
+    }
+    const size_t channels = ref.pixels.size() / 4 * 3;
+    EXPECT_LT(sum / double(channels), 6.0) << "frame at " << t << " s";
+    EXPECT_LT(double(far) / double(channels), 0.03) << "frame at " << t << " s";
+  }
+}
+
+TEST(GeneratedMediaWithoutMusic, TheBearFollowsTheRandomSchedulerAndItsOpening) {
+  std::string missing;
+  if (!generatedMediaComplete(&missing))
+    GTEST_SKIP() << "build/media has no " << missing << " yet: the whole program cannot load its scene";
+  const fs::path dir = fs::temp_directory_path() / ("floeplay-nomusic-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_EQ(capture("--folder " + generatedMedia().string() +
+                        " --fps 10 --seconds 40 --size 640x480 --seed 3 --trace " + (dir / "t.jsonl").string(),
+                    "FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2"),
+            0);
+  const auto trace = readTrace(dir / "t.jsonl");
+  fs::remove_all(dir);
+  bool clearedTree = false;
+  for (const auto& e : trace) {
+    EXPECT_NE(e["e"], "track");
+    if (e["e"] == "anim" && e["model"] == "bear.mdl" && e["name"] == "clear_tree") clearedTree = true;
+  }
+  EXPECT_TRUE(clearedTree) << "the opening sequence starts with clearing the tree";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/AppTimer.h"
 #include "app/Input.h"
 #include "audio/AudioSettings.h"
+#include "audio/MusicPlayer.h"
 #include "audio/SoundBank.h"
 #include "objects/ModelError.h"
 #include "objects/SceneTimers.h"
@@ -181,6 +182,12 @@ TEST_F(ScreensaverAppTest, StartUpCreatesInTheWindowThenRestoresInFullScreen) {
   // The loading took no scene time.
   EXPECT_EQ(app->time(), 0);
   EXPECT_EQ(app->elapsedTime(), 0);
+
+  // No soundfont: the music system is not ready, and the program runs on without it.
+  EXPECT_FALSE(musicPlayer().ready);
+  step();
+  step();
+  EXPECT_EQ(d.presents(), 7);
 }
 
 // Everything the frame draws, apart from the sprites (the snow's flakes come and go).

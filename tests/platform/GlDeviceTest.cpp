@@ -461,5 +461,152 @@ TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {
   dev_->present();
 }
 
+// A frame that mixes what the scene draws: runs of blended strips, flat-shaded fans and lists, texture changes
+// (some back to what is already set), a buffer draw and lit world geometry between screen quads, a texture
+// destroyed while a draw that uses it may still be held back, and a present in the middle.
+void mixedFrame(GlDevice& d) {
+  d.clear(kClearTarget | kClearZBuffer, 0xFF203040, 1.0f, 0);
+  uint8_t a[4] = {255, 128, 0, 200}, b[4] = {0, 128, 255, 255};
+  ImageLevel la{1, 1, a}, lb{1, 1, b};
+  auto ta = d.createTexture(&la, 1), tb = d.createTexture(&lb, 1);
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setVertexFormat(kFvfScreenQuad);
+  for (int i = 0; i < 40; ++i) {
+    float x = float((i * 7) % 48), y = float((i * 11) % 48);
+    uint32_t c = 0x60000000u | uint32_t(i * 0x0406F1);
+    ScreenVertex v[4] = {{x, y, 0.5f, 1, c, 0, 0},
+                         {x + 16, y, 0.5f, 1, c, 1, 0},
+                         {x, y + 16, 0.5f, 1, c ^ 0x00FF00, 0, 1},
+                         {x + 16, y + 16, 0.5f, 1, c, 1, 1}};
+    d.setTexture(0, (i / 10) % 2 ? tb.get() : ta.get());
+    d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  }
+  d.setTexture(0, nullptr);
+  d.setRenderState(RenderState::ShadeMode, kShadeFlat);
+  for (int i = 0; i < 6; ++i) {
+    float x = float(i * 9);
+    ScreenVertex v[5] = {{x + 8, 40, 0.5f, 1, 0xC0FF0000, 0, 0},
+                         {x, 30, 0.5f, 1, 0xC000FF00, 0, 0},
+                         {x + 16, 30, 0.5f, 1, 0xC00000FF, 0, 0},
+                         {x + 18, 50, 0.5f, 1, 0xC0FFFF00, 0, 0},
+                         {x, 56, 0.5f, 1, 0xC000FFFF, 0, 0}};
+    d.drawPrimitiveUp(Primitive::TriangleFan, 3, v, sizeof v[0]);
+  }
+  d.setRenderState(RenderState::ShadeMode, kShadeGouraud);
+  for (int i = 0; i < 5; ++i) {
+    float y = float(i * 12);
+    ScreenVertex v[3] = {{2, y, 0.5f, 1, 0x80FFFFFF, 0, 0},
+                         {30, y + 4, 0.5f, 1, 0x80FF00FF, 0, 0},
+                         {8, y + 14, 0.5f, 1, 0x8000FF00, 0, 0}};
+    d.drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+  }
+  {
+    auto vb = d.createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {40, 4, 0.5f, 1, 0x8000FF00, 0, 0};
+    v[1] = {60, 4, 0.5f, 1, 0x8000FF00, 0, 0};
+    v[2] = {40, 24, 0.5f, 1, 0x80FF0000, 0, 0};
+    v[3] = {60, 24, 0.5f, 1, 0x80FF0000, 0, 0};
+    vb->unlock();
+    d.setStreamSource(vb.get(), sizeof(ScreenVertex));
+    d.drawPrimitive(Primitive::TriangleStrip, 0, 2);
+    d.setStreamSource(nullptr, 0);
+  }
+  // Lit world geometry, its transforms changed while screen quads are drawn.
+  float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  d.setTransform(Transform::View, matrixLookAtLH(eye, at, up));
+  d.setTransform(Transform::Projection, matrixPerspectiveFovLH(1.5707964f, 1.0f, 1.0f, 1000.0f));
+  d.setRenderState(RenderState::Lighting, 1);
+  Material m;
+  m.diffuse = {0.9f, 0.5f, 0.2f, 0.7f};
+  d.setMaterial(m);
+  d.lightEnable(0, true);
+  for (int i = 0; i < 3; ++i) {
+    Matrix4 w = Matrix4::identity();
+    w.m[3][0] = -0.5f + 0.5f * float(i);
+    d.setTransform(Transform::World, w);
+    MeshVertex v[3] = {
+        {-0.3f, 0.3f, 2, 0, 0, -1, 0, 0}, {0.3f, 0.3f, 2, 0, 0, -1, 0, 0}, {0, -0.3f, 2, 0, 0, -1, 0, 0}};
+    d.setVertexFormat(kFvfMesh);
+    d.drawPrimitiveUp(Primitive::TriangleList, 1, v, sizeof v[0]);
+    d.setRenderState(RenderState::Lighting, 0);
+    d.setVertexFormat(kFvfScreenQuad);
+    ScreenVertex q[4] = {{float(i * 20), 58, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                         {float(i * 20 + 6), 58, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                         {float(i * 20), 64, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                         {float(i * 20 + 6), 64, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
+    d.drawPrimitiveUp(Primitive::TriangleStrip, 2, q, sizeof q[0]);
+    d.setRenderState(RenderState::Lighting, 1);
+  }
+  d.setRenderState(RenderState::Lighting, 0);
+  d.present();
+  {
+    uint8_t px[4] = {255, 255, 255, 255};
+    ImageLevel l{1, 1, px};
+    auto gone = d.createTexture(&l, 1);
+    d.setTexture(0, gone.get());
+    d.setVertexFormat(kFvfScreenQuad);
+    ScreenVertex v[4] = {{20, 20, 0.5f, 1, 0xFF808080, 0, 0},
+                         {28, 20, 0.5f, 1, 0xFF808080, 1, 0},
+                         {20, 28, 0.5f, 1, 0xFF808080, 0, 1},
+                         {28, 28, 0.5f, 1, 0xFF808080, 1, 1}};
+    d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+    d.setTexture(0, nullptr);
+  }
+  d.setRenderState(RenderState::ZEnable, 1);
+}
+
+TEST_F(GlDeviceTest, BatchedDrawsMatchDrawsMadeOneByOne) {
+  std::vector<uint8_t> oneByOne, batched;
+  dev_->setBatching(false);
+  uint64_t before = dev_->submissions();
+  mixedFrame(*dev_);
+  uint64_t unbatchedSubmissions = dev_->submissions() - before;
+  ASSERT_TRUE(dev_->readPixels(&oneByOne));
+  dev_->setBatching(true);
+  before = dev_->submissions();
+  mixedFrame(*dev_);
+  uint64_t batchedSubmissions = dev_->submissions() - before;
+  ASSERT_TRUE(dev_->readPixels(&batched));
+  EXPECT_TRUE(oneByOne == batched) << "batching changed what was drawn";
+  EXPECT_LT(batchedSubmissions * 3, unbatchedSubmissions);
+}
+
+TEST_F(GlDeviceTest, OnlyRealStateChangesSplitABatch) {
+  auto a = solidTexture(255, 0, 0, 255), b = solidTexture(0, 255, 0, 255);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  struct Case {
+    const char* name;
+    bool alternate;  // a different texture for every other quad
+    bool restate;    // every state set again to what it is before each quad
+    uint64_t want;   // submissions for 200 quads
+  };
+  const Case cases[] = {
+      {"same state", false, false, 1}, {"restated", false, true, 1}, {"alternating", true, false, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev_->setTexture(0, a.get());
+    dev_->flush();
+    uint64_t before = dev_->submissions();
+    for (int i = 0; i < 200; ++i) {
+      if (c.alternate) dev_->setTexture(0, i % 2 ? b.get() : a.get());
+      if (c.restate) {
+        dev_->setTexture(0, a.get());
+        dev_->setRenderState(RenderState::Lighting, 0);
+        dev_->setTransform(Transform::World, Matrix4::identity());
+        dev_->setMaterial(Material{});
+      }
+      screenQuad(float(i % 60), 0, float(i % 60 + 4), 4, 0.5f, 0xFFFFFFFF);
+    }
+    dev_->flush();
+    EXPECT_EQ(dev_->submissions() - before, c.want);
+  }
+  expectPixel(2, 2, {255, 0, 0}, 0);  // the held-back quads were drawn, the last one with texture a
+}
+
 }  // namespace
 }  // namespace floeplay::gfx

@@ -17,6 +17,8 @@
 #include "platform/display/HeadlessGraphicsSystem.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PngWriter.h"
+#include "scene/Bear.h"
+#include "scene/Scene.h"
 
 namespace floeplay::capture {
 
@@ -35,6 +37,17 @@ class NoInput : public InputSource {
 
 std::string absolutePath(const std::string& p) {
   return p.empty() ? p : std::filesystem::absolute(p).string();
+}
+
+// The bear starts the rocket where he stands, as his schedulers start it.
+void startRocket() {
+  Bear* bear = scene().bear();
+  if (!bear) return;
+  bear->state = BearState::Rocket;
+  bear->play("start_wait_rocket");
+  bear->rocketStage = 0;
+  scene().schedule.trackActionDone = 1;
+  scene().schedule.effectLatch = 0;
 }
 
 }  // namespace
@@ -99,6 +112,7 @@ int captureProgram(const ProgramRun& runIn) {
     for (long k = 1; k <= frames && status == 0 && !ended; ++k) {
       trace.setTime(static_cast<double>(k - 1) / run.fps);
       clock.set(kClockStart + static_cast<double>(k) / run.fps);
+      if (run.rocketAt >= 0 && frameForSceneTime(run.rocketAt, run.fps) == k) startRocket();
       if (failed(app.frameStep())) {
         std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
         status = 1;

@@ -25,6 +25,9 @@ struct ProgramRun {
   std::vector<ProgramShot> shots;
   std::string tracePath;  // empty: no trace
   std::string audioPath;  // empty: the audio is mixed and dropped
+  // Scene time at which the bear starts the rocket action (the fireworks finale), as if his scheduler had chosen
+  // it; below 0: never (the show runs as it would).
+  double rocketAt = -1;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

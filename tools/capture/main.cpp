@@ -2,7 +2,7 @@
 // trace of events and the mixed audio.
 //
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
-//                    [--trace PATH] [--audio PATH]
+//                    [--trace PATH] [--audio PATH] [--rocket SECONDS]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
   app.add_option("--folder", folder, "the installation folder to run in");
   app.add_option("--trace", tracePath, "PATH: JSON lines of animations, sounds, tracks and scene-list changes");
   app.add_option("--audio", audioPath, "PATH: the mixed effects and music of the run as a WAV file");
+  double rocketAt = -1;
+  app.add_option("--rocket", rocketAt, "SECONDS: the bear starts the rocket (the fireworks finale) at that scene time")
+      ->check(CLI::Range(0.0, kMaxSeconds));
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     run.seed = seed;
     run.tracePath = tracePath;
     run.audioPath = audioPath;
+    run.rocketAt = rocketAt;
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;

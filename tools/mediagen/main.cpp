@@ -6,6 +6,7 @@
 
 #include "audio/AudioMedia.h"
 #include "visual/VisualMedia.h"
+#include "models/ModelMedia.h"
 
 int main(int argc, char** argv) {
   std::filesystem::path out = "media";
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   // Each generator writes its own part of the folder.
   if (int rc = floeplay::mediagen::writeVisualMedia(out, argc, argv); rc != 0) return rc;
   if (!floeplay::mediagen::generateAudio(out)) return 1;
+  if (!floeplay::mediagen::generateModels(out)) return 1;
   return 0;
 }

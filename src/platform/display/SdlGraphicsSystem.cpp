@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +113,9 @@ class SdlGraphicsSystem : public GraphicsSystem {
     o.kind = win::WindowKind::Windowed;
     o.width = w;
     o.height = h;
+    // Frames keep to the display's refresh; the benchmarks turn that off to see what a frame really costs.
+    const char* unpaced = getenv("FLOEPLAY_UNPACED");
+    o.swapInterval = unpaced && *unpaced && *unpaced != '0' ? 0 : 1;
     std::string error;
     fullScreen_ = false;
     window_ = win::Window::create(o, &error);

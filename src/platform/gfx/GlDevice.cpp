@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/window/Window.h"
 
@@ -235,6 +236,63 @@ void main() {
 constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
 constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
 
+// The ring client-memory vertices stream through, and what one held-back batch may gather.
+constexpr size_t kStreamBytes = size_t{4} << 20;
+constexpr size_t kBatchBytes = size_t{512} << 10;
+constexpr int kMaxBatchDraws = 4096;
+
+// One uniform with the values last sent to it (n < 0: nothing sent yet).
+template <typename T, int N>
+struct Cached {
+  GLint loc = -1;
+  T v[N] = {};
+  int n = -1;
+};
+
+// True (after sending the held-back draws, which were made with the old values) when x differs from what the
+// uniform holds.
+template <typename T, int N>
+bool changes(GlDevice& d, Cached<T, N>& c, const T* x, int n) {
+  if (c.n == n && std::memcmp(c.v, x, sizeof(T) * size_t(n)) == 0) return false;
+  d.flush();
+  std::memcpy(c.v, x, sizeof(T) * size_t(n));
+  c.n = n;
+  return true;
+}
+
+void send(GlDevice& d, Cached<GLint, 1>& c, GLint a) {
+  if (changes(d, c, &a, 1)) glUniform1i(c.loc, a);
+}
+void send(GlDevice& d, Cached<GLint, 3>& c, GLint a, GLint b, GLint e) {
+  GLint x[3] = {a, b, e};
+  if (changes(d, c, x, 3)) glUniform3i(c.loc, a, b, e);
+}
+void send(GlDevice& d, Cached<float, 1>& c, float a) {
+  if (changes(d, c, &a, 1)) glUniform1f(c.loc, a);
+}
+void send(GlDevice& d, Cached<float, 3>& c, float a, float b, float e) {
+  float x[3] = {a, b, e};
+  if (changes(d, c, x, 3)) glUniform3f(c.loc, a, b, e);
+}
+void send(GlDevice& d, Cached<float, 4>& c, float a, float b, float e, float f) {
+  float x[4] = {a, b, e, f};
+  if (changes(d, c, x, 4)) glUniform4f(c.loc, a, b, e, f);
+}
+void sendMatrix(GlDevice& d, Cached<float, 16>& c, const float* m) {
+  if (changes(d, c, m, 16)) glUniformMatrix4fv(c.loc, 1, GL_FALSE, m);
+}
+void sendMatrix(GlDevice& d, Cached<float, 9>& c, const float* m) {
+  if (changes(d, c, m, 9)) glUniformMatrix3fv(c.loc, 1, GL_FALSE, m);
+}
+template <int N>
+void sendVec4s(GlDevice& d, Cached<float, N>& c, const float* v, int count) {
+  if (changes(d, c, v, count * 4)) glUniform4fv(c.loc, count, v);
+}
+template <int N>
+void sendVec2s(GlDevice& d, Cached<float, N>& c, const float* v, int count) {
+  if (changes(d, c, v, count * 2)) glUniform2fv(c.loc, count, v);
+}
+
 GLuint compile(GLenum type, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -390,10 +448,29 @@ ColorValue argbToColor(uint32_t argb) {
           ((argb >> 24) & 255) / 255.0f};
 }
 
+}  // namespace
+
+// Textures reach their device through this, to send the draws that still use them before they go; the device
+// clears it when it goes first.
+struct GlDevice::Link {
+  GlDevice* device = nullptr;
+  void textureGone(GLuint id) {
+    if (!device) return;
+    device->flush();
+    if (device->boundTexture_ == int64_t{id}) device->boundTexture_ = -1;
+  }
+};
+
+namespace {
+
 class GlTexture : public Texture {
  public:
-  GlTexture(GLuint id, int w, int h, int levels) : id_(id), w_(w), h_(h), levels_(levels) {}
-  ~GlTexture() override { glDeleteTextures(1, &id_); }
+  GlTexture(GLuint id, int w, int h, int levels, std::shared_ptr<GlDevice::Link> link)
+      : id_(id), w_(w), h_(h), levels_(levels), link_(std::move(link)) {}
+  ~GlTexture() override {
+    link_->textureGone(id_);
+    glDeleteTextures(1, &id_);
+  }
   int width() const override { return w_; }
   int height() const override { return h_; }
   int levels() const override { return levels_; }
@@ -402,6 +479,7 @@ class GlTexture : public Texture {
  private:
   GLuint id_;
   int w_, h_, levels_;
+  std::shared_ptr<GlDevice::Link> link_;
 };
 
 class GlVertexBuffer : public VertexBuffer {
@@ -413,8 +491,9 @@ class GlVertexBuffer : public VertexBuffer {
   uint32_t format() const override { return fvf_; }
   void* lock() override { return shadow_.data(); }
   void unlock() override {
+    // A fresh store for the new contents (orphaning), so the driver never waits for draws still reading the old.
     glBindBuffer(GL_ARRAY_BUFFER, id_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(), GL_DYNAMIC_DRAW);
   }
   GLuint id() const { return id_; }
   // GL reuses the names of deleted buffers; the serial tells buffers apart for the whole run.
@@ -449,12 +528,17 @@ class GlIndexBuffer : public IndexBuffer {
 }  // namespace
 
 struct GlDevice::Uniforms {
-  GLint preTransformed, viewport, worldViewProj, worldView, normalMatrix;
-  GLint lighting, hasDiffuse, colorVertex, diffuseSource, ambientSource, matDiffuse, matAmbient, matEmissive;
-  GLint globalAmbient, lightCount, lightDiffuse, lightAmbient, lightPos, lightDir, lightAtt, lightCone;
-  GLint vertexFog, rangeFog, fogParams;
-  GLint texture, hasTexture, flat, colorStage, alphaStage, alphaFunc, alphaRef, fogOn, tableFog, tableFogParams,
-      fogColor;
+  Cached<GLint, 1> preTransformed, lighting, hasDiffuse, colorVertex, diffuseSource, ambientSource, lightCount;
+  Cached<GLint, 1> vertexFog, rangeFog, hasTexture, flat, alphaFunc, fogOn, tableFog;
+  Cached<GLint, 3> colorStage, alphaStage;
+  Cached<float, 1> alphaRef;
+  Cached<float, 3> globalAmbient, fogParams, tableFogParams, fogColor;
+  Cached<float, 4> viewport, matDiffuse, matAmbient, matEmissive;
+  Cached<float, 16> worldViewProj, worldView;
+  Cached<float, 9> normalMatrix;
+  Cached<float, kMaxLights * 4> lightDiffuse, lightAmbient, lightPos, lightDir, lightAtt;
+  Cached<float, kMaxLights * 2> lightCone;
+  GLint texture = -1;
 };
 
 PresentRect letterbox(int bw, int bh, int dw, int dh) {
@@ -490,41 +574,41 @@ bool GlDevice::init(int width, int height, std::string* error) {
   u_ = std::make_unique<Uniforms>();
   auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
   Uniforms& u = *u_;
-  u.preTransformed = loc("uPreTransformed");
-  u.viewport = loc("uViewport");
-  u.worldViewProj = loc("uWorldViewProj");
-  u.worldView = loc("uWorldView");
-  u.normalMatrix = loc("uNormalMatrix");
-  u.lighting = loc("uLighting");
-  u.hasDiffuse = loc("uHasDiffuse");
-  u.colorVertex = loc("uColorVertex");
-  u.diffuseSource = loc("uDiffuseSource");
-  u.ambientSource = loc("uAmbientSource");
-  u.matDiffuse = loc("uMatDiffuse");
-  u.matAmbient = loc("uMatAmbient");
-  u.matEmissive = loc("uMatEmissive");
-  u.globalAmbient = loc("uGlobalAmbient");
-  u.lightCount = loc("uLightCount");
-  u.lightDiffuse = loc("uLightDiffuse");
-  u.lightAmbient = loc("uLightAmbient");
-  u.lightPos = loc("uLightPos");
-  u.lightDir = loc("uLightDir");
-  u.lightAtt = loc("uLightAtt");
-  u.lightCone = loc("uLightCone");
-  u.vertexFog = loc("uVertexFog");
-  u.rangeFog = loc("uRangeFog");
-  u.fogParams = loc("uFogParams");
+  u.preTransformed.loc = loc("uPreTransformed");
+  u.viewport.loc = loc("uViewport");
+  u.worldViewProj.loc = loc("uWorldViewProj");
+  u.worldView.loc = loc("uWorldView");
+  u.normalMatrix.loc = loc("uNormalMatrix");
+  u.lighting.loc = loc("uLighting");
+  u.hasDiffuse.loc = loc("uHasDiffuse");
+  u.colorVertex.loc = loc("uColorVertex");
+  u.diffuseSource.loc = loc("uDiffuseSource");
+  u.ambientSource.loc = loc("uAmbientSource");
+  u.matDiffuse.loc = loc("uMatDiffuse");
+  u.matAmbient.loc = loc("uMatAmbient");
+  u.matEmissive.loc = loc("uMatEmissive");
+  u.globalAmbient.loc = loc("uGlobalAmbient");
+  u.lightCount.loc = loc("uLightCount");
+  u.lightDiffuse.loc = loc("uLightDiffuse");
+  u.lightAmbient.loc = loc("uLightAmbient");
+  u.lightPos.loc = loc("uLightPos");
+  u.lightDir.loc = loc("uLightDir");
+  u.lightAtt.loc = loc("uLightAtt");
+  u.lightCone.loc = loc("uLightCone");
+  u.vertexFog.loc = loc("uVertexFog");
+  u.rangeFog.loc = loc("uRangeFog");
+  u.fogParams.loc = loc("uFogParams");
   u.texture = loc("uTexture");
-  u.hasTexture = loc("uHasTexture");
-  u.flat = loc("uFlat");
-  u.colorStage = loc("uColorStage");
-  u.alphaStage = loc("uAlphaStage");
-  u.alphaFunc = loc("uAlphaFunc");
-  u.alphaRef = loc("uAlphaRef");
-  u.fogOn = loc("uFogOn");
-  u.tableFog = loc("uTableFog");
-  u.tableFogParams = loc("uTableFogParams");
-  u.fogColor = loc("uFogColor");
+  u.hasTexture.loc = loc("uHasTexture");
+  u.flat.loc = loc("uFlat");
+  u.colorStage.loc = loc("uColorStage");
+  u.alphaStage.loc = loc("uAlphaStage");
+  u.alphaFunc.loc = loc("uAlphaFunc");
+  u.alphaRef.loc = loc("uAlphaRef");
+  u.fogOn.loc = loc("uFogOn");
+  u.tableFog.loc = loc("uTableFog");
+  u.tableFogParams.loc = loc("uTableFogParams");
+  u.fogColor.loc = loc("uFogColor");
   glUseProgram(presentProgram_);
   glUniform1i(glGetUniformLocation(presentProgram_, "uScene"), 0);
   glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 1);
@@ -535,6 +619,12 @@ bool GlDevice::init(int width, int height, std::string* error) {
   glGenVertexArrays(1, &presentVao_);
   glGenBuffers(1, &streamBuffer_);
   glGenSamplers(1, &sampler_);
+  glBindSampler(0, sampler_);
+  staging_.resize(kBatchBytes);
+  first_.resize(kMaxBatchDraws);
+  count_.resize(kMaxBatchDraws);
+  link_ = std::make_shared<Link>();
+  link_->device = this;
 
   // Identity gamma until told otherwise.
   glGenTextures(1, &gammaTex_);
@@ -558,6 +648,7 @@ bool GlDevice::init(int width, int height, std::string* error) {
 }
 
 GlDevice::~GlDevice() {
+  if (link_) link_->device = nullptr;  // textures that outlive the device just delete themselves
   releaseBackBuffer();
   if (program_) glDeleteProgram(program_);
   if (presentProgram_) glDeleteProgram(presentProgram_);
@@ -588,6 +679,7 @@ bool GlDevice::makeBackBuffer(int width, int height) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glViewport(0, 0, width, height);
+  boundTexture_ = -1;
   dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFixed_ = dirtySampler_ = dirtyFormat_ = dirtyTexture_ = true;
   return ok;
 }
@@ -602,6 +694,7 @@ void GlDevice::releaseBackBuffer() {
 Result GlDevice::reset(int width, int height) {
   if (status_ == DeviceStatus::Lost) return kDeviceLost;
   if (width <= 0 || height <= 0) return kFail;
+  flush();
   releaseBackBuffer();
   state_ = DeviceState::defaults();
   if (!makeBackBuffer(width, height)) return kFail;
@@ -610,6 +703,7 @@ Result GlDevice::reset(int width, int height) {
 }
 
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+  flush();
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
     ColorValue c = argbToColor(argb);
@@ -619,6 +713,7 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (flags & kClearZBuffer) {
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
     glDepthMask(GL_TRUE);
+    depthMask_ = 1;
     dirtyFixed_ = true;
     bits |= GL_DEPTH_BUFFER_BIT;
   }
@@ -657,10 +752,18 @@ void GlDevice::resumeDrawing() {
   glUseProgram(program_);
   glBindVertexArray(vao_);
   glBindSampler(0, sampler_);
-  dirtyFixed_ = dirtyTexture_ = true;
+  forgetFixedStates();
+  dirtyFixed_ = dirtyTexture_ = dirtyFormat_ = true;
+}
+
+void GlDevice::forgetFixedStates() {
+  depthTest_ = depthFunc_ = depthMask_ = blend_ = srcBlend_ = destBlend_ = -1;
+  cull_ = frontFace_ = depthClamp_ = -1;
+  boundTexture_ = -1;
 }
 
 void GlDevice::present() {
+  flush();
   int dw = 0, dh = 0;
   window_.drawableSize(&dw, &dh);
   presentPass(0, std::max(dw, 0), std::max(dh, 0));
@@ -670,6 +773,7 @@ void GlDevice::present() {
 
 bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
   if (dw <= 0 || dh <= 0) return false;
+  flush();
   GLuint fb = 0, tex = 0;
   glGenFramebuffers(1, &fb);
   glGenTextures(1, &tex);
@@ -695,10 +799,12 @@ bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
 }
 
 void GlDevice::finish() {
+  flush();
   glFinish();
 }
 
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
+  flush();
   rgba->resize(size_t(width_) * height_ * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -773,6 +879,7 @@ void GlDevice::setTexture(int stage, const Texture* texture) {
 }
 
 void GlDevice::setMaterial(const Material& material) {
+  if (state_.material == material) return;
   state_.material = material;
   dirtyLighting_ = true;
 }
@@ -792,6 +899,7 @@ void GlDevice::setVertexFormat(uint32_t fvf) {
 }
 
 void GlDevice::setGammaRamp(const GammaRamp& ramp) {
+  flush();
   gammaOnDisplay_ = !softwareGammaOnly_ && window_.setGammaRamp(ramp.red, ramp.green, ramp.blue);
   uint16_t table[256 * 3];
   for (int i = 0; i < 256; ++i) {
@@ -802,11 +910,14 @@ void GlDevice::setGammaRamp(const GammaRamp& ramp) {
   glBindTexture(GL_TEXTURE_2D, gammaTex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, table);
+  boundTexture_ = -1;
   dirtyTexture_ = true;
 }
 
 std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int levelCount) {
   if (!levels || levelCount < 1 || levels[0].width <= 0 || levels[0].height <= 0) return nullptr;
+  flush();
+  boundTexture_ = -1;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -828,11 +939,12 @@ std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int l
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, used - 1);
   dirtyTexture_ = true;
-  return std::make_unique<GlTexture>(id, levels[0].width, levels[0].height, used);
+  return std::make_unique<GlTexture>(id, levels[0].width, levels[0].height, used, link_);
 }
 
 std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint32_t fvf) {
   if (bytes == 0) return nullptr;
+  flush();
   GLuint id = 0;
   glGenBuffers(1, &id);
   glBindBuffer(GL_ARRAY_BUFFER, id);
@@ -843,6 +955,7 @@ std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint3
 
 std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
   if (count == 0) return nullptr;
+  flush();
   GLuint id = 0;
   glGenBuffers(1, &id);
   glBindBuffer(GL_COPY_WRITE_BUFFER, id);
@@ -859,66 +972,95 @@ void GlDevice::setIndices(const IndexBuffer* buffer) {
   state_.indices = buffer;
 }
 
+void GlDevice::setEnabled(uint32_t cap, int* known, bool on) {
+  if (*known == int(on)) return;
+  flush();
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+  *known = on;
+}
+
 void GlDevice::applyFixedStates() {
-  if (state_.get(RenderState::ZEnable)) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(compareFunc(state_.get(RenderState::ZFunc)));
-  } else {
-    glDisable(GL_DEPTH_TEST);
+  bool depth = state_.get(RenderState::ZEnable) != 0;
+  setEnabled(GL_DEPTH_TEST, &depthTest_, depth);
+  if (depth) {
+    int f = static_cast<int>(compareFunc(state_.get(RenderState::ZFunc)));
+    if (depthFunc_ != f) {
+      flush();
+      glDepthFunc(static_cast<GLenum>(f));
+      depthFunc_ = f;
+    }
   }
-  glDepthMask(state_.get(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-  if (state_.get(RenderState::AlphaBlendEnable)) {
-    glEnable(GL_BLEND);
-    glBlendFunc(blendFactor(state_.get(RenderState::SrcBlend)), blendFactor(state_.get(RenderState::DestBlend)));
-  } else {
-    glDisable(GL_BLEND);
+  int mask = state_.get(RenderState::ZWriteEnable) ? 1 : 0;
+  if (depthMask_ != mask) {
+    flush();
+    glDepthMask(mask ? GL_TRUE : GL_FALSE);
+    depthMask_ = mask;
+  }
+  bool blend = state_.get(RenderState::AlphaBlendEnable) != 0;
+  setEnabled(GL_BLEND, &blend_, blend);
+  if (blend) {
+    int src = static_cast<int>(blendFactor(state_.get(RenderState::SrcBlend)));
+    int dest = static_cast<int>(blendFactor(state_.get(RenderState::DestBlend)));
+    if (srcBlend_ != src || destBlend_ != dest) {
+      flush();
+      glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dest));
+      srcBlend_ = src;
+      destBlend_ = dest;
+    }
   }
   // The classic pipeline judges winding on screen with y down. Our back buffer is stored top row first, so GL's
   // window y is the screen's y, and GL's arithmetic calls a triangle counter-clockwise when it is clockwise on the
-  // screen: "cull counter-clockwise" keeps GL's counter-clockwise faces.
-  switch (state_.get(RenderState::CullMode)) {
-    case kCullNone:
-      glDisable(GL_CULL_FACE);
-      break;
-    case kCullClockwise:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-      glFrontFace(GL_CW);
-      break;
-    default:
-      glEnable(GL_CULL_FACE);
-      glCullFace(GL_BACK);
-      glFrontFace(GL_CCW);
-      break;
+  // screen: "cull counter-clockwise" keeps GL's counter-clockwise faces. The culled face is always GL's back.
+  uint32_t cull = state_.get(RenderState::CullMode);
+  setEnabled(GL_CULL_FACE, &cull_, cull != kCullNone);
+  if (cull != kCullNone) {
+    int front = static_cast<int>(cull == kCullClockwise ? GL_CW : GL_CCW);
+    if (frontFace_ != front) {
+      flush();
+      glFrontFace(static_cast<GLenum>(front));
+      frontFace_ = front;
+    }
   }
 }
 
 void GlDevice::uploadTransforms() {
   Matrix4 wv = matrixMultiply(state_.world, state_.view);
   Matrix4 wvp = matrixMultiply(wv, state_.projection);
-  glUniformMatrix4fv(u_->worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-  glUniformMatrix4fv(u_->worldView, 1, GL_FALSE, &wv.m[0][0]);
+  sendMatrix(*this, u_->worldViewProj, &wvp.m[0][0]);
+  sendMatrix(*this, u_->worldView, &wv.m[0][0]);
   // Normals go through the inverse transpose of the world-view matrix (in row-vector terms n * (WV^-1)^T).
   Matrix4 inv;
   if (!matrixInverse(wv, &inv)) inv = Matrix4::identity();
   float n[9];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) n[r * 3 + c] = inv.m[c][r];  // row-vector matrix (inv^T), laid out by rows
-  glUniformMatrix3fv(u_->normalMatrix, 1, GL_FALSE, n);
+  sendMatrix(*this, u_->normalMatrix, n);
 }
 
 void GlDevice::uploadLighting() {
-  const Uniforms& u = *u_;
-  glUniform1i(u.lighting, state_.get(RenderState::Lighting) ? 1 : 0);
-  glUniform1i(u.colorVertex, state_.get(RenderState::ColorVertex) ? 1 : 0);
-  glUniform1i(u.diffuseSource, static_cast<GLint>(state_.get(RenderState::DiffuseMaterialSource)));
-  glUniform1i(u.ambientSource, static_cast<GLint>(state_.get(RenderState::AmbientMaterialSource)));
+  Uniforms& u = *u_;
+  GlDevice& d = *this;
+  bool lighting = state_.get(RenderState::Lighting) != 0;
+  send(d, u.lighting, lighting ? 1 : 0);
+  // Vertex fog is worked out with the lighting.
+  bool fog = state_.get(RenderState::FogEnable) && state_.get(RenderState::FogTableMode) == kFogNone;
+  send(d, u.vertexFog, fog ? static_cast<GLint>(state_.get(RenderState::FogVertexMode)) : 0);
+  send(d, u.rangeFog, state_.get(RenderState::RangeFogEnable) ? 1 : 0);
+  send(d, u.fogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
+  if (!lighting) return;  // nothing below is read unlit
+
+  send(d, u.colorVertex, state_.get(RenderState::ColorVertex) ? 1 : 0);
+  send(d, u.diffuseSource, static_cast<GLint>(state_.get(RenderState::DiffuseMaterialSource)));
+  send(d, u.ambientSource, static_cast<GLint>(state_.get(RenderState::AmbientMaterialSource)));
   const Material& m = state_.material;
-  glUniform4f(u.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
-  glUniform4f(u.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
-  glUniform4f(u.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+  send(d, u.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+  send(d, u.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+  send(d, u.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
   ColorValue amb = argbToColor(state_.get(RenderState::Ambient));
-  glUniform3f(u.globalAmbient, amb.r, amb.g, amb.b);
+  send(d, u.globalAmbient, amb.r, amb.g, amb.b);
 
   // The enabled lights, packed, with position and direction taken into view space.
   float diffuse[kMaxLights * 4], ambient[kMaxLights * 4], pos[kMaxLights * 4], dir[kMaxLights * 4], att[kMaxLights * 4],
@@ -928,8 +1070,8 @@ void GlDevice::uploadLighting() {
   for (int i = 0; i < kMaxLights; ++i) {
     if (!state_.lightEnabled[i]) continue;
     const Light& l = state_.lights[i];
-    float* d = diffuse + count * 4;
-    d[0] = l.diffuse.r, d[1] = l.diffuse.g, d[2] = l.diffuse.b, d[3] = l.diffuse.a;
+    float* dd = diffuse + count * 4;
+    dd[0] = l.diffuse.r, dd[1] = l.diffuse.g, dd[2] = l.diffuse.b, dd[3] = l.diffuse.a;
     float* a = ambient + count * 4;
     a[0] = l.ambient.r, a[1] = l.ambient.g, a[2] = l.ambient.b, a[3] = l.ambient.a;
     float* p = pos + count * 4;
@@ -946,40 +1088,36 @@ void GlDevice::uploadLighting() {
     cone[count * 2 + 1] = std::cos(l.phi * 0.5f);
     ++count;
   }
-  glUniform1i(u.lightCount, count);
+  send(d, u.lightCount, count);
   if (count) {
-    glUniform4fv(u.lightDiffuse, count, diffuse);
-    glUniform4fv(u.lightAmbient, count, ambient);
-    glUniform4fv(u.lightPos, count, pos);
-    glUniform4fv(u.lightDir, count, dir);
-    glUniform4fv(u.lightAtt, count, att);
-    glUniform2fv(u.lightCone, count, cone);
+    sendVec4s(d, u.lightDiffuse, diffuse, count);
+    sendVec4s(d, u.lightAmbient, ambient, count);
+    sendVec4s(d, u.lightPos, pos, count);
+    sendVec4s(d, u.lightDir, dir, count);
+    sendVec4s(d, u.lightAtt, att, count);
+    sendVec2s(d, u.lightCone, cone, count);
   }
-  // Vertex fog is worked out with the lighting.
-  bool fog = state_.get(RenderState::FogEnable) && state_.get(RenderState::FogTableMode) == kFogNone;
-  glUniform1i(u.vertexFog, fog ? static_cast<GLint>(state_.get(RenderState::FogVertexMode)) : 0);
-  glUniform1i(u.rangeFog, state_.get(RenderState::RangeFogEnable) ? 1 : 0);
-  glUniform3f(u.fogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
 }
 
 void GlDevice::uploadPixelStates() {
-  const Uniforms& u = *u_;
-  glUniform1i(u.flat, state_.get(RenderState::ShadeMode) == kShadeFlat ? 1 : 0);
-  glUniform3i(u.colorStage, static_cast<GLint>(state_.get(0, StageState::ColorOp)),
-              static_cast<GLint>(state_.get(0, StageState::ColorArg1)),
-              static_cast<GLint>(state_.get(0, StageState::ColorArg2)));
-  glUniform3i(u.alphaStage, static_cast<GLint>(state_.get(0, StageState::AlphaOp)),
-              static_cast<GLint>(state_.get(0, StageState::AlphaArg1)),
-              static_cast<GLint>(state_.get(0, StageState::AlphaArg2)));
+  Uniforms& u = *u_;
+  GlDevice& d = *this;
+  send(d, u.flat, state_.get(RenderState::ShadeMode) == kShadeFlat ? 1 : 0);
+  send(d, u.colorStage, static_cast<GLint>(state_.get(0, StageState::ColorOp)),
+       static_cast<GLint>(state_.get(0, StageState::ColorArg1)),
+       static_cast<GLint>(state_.get(0, StageState::ColorArg2)));
+  send(d, u.alphaStage, static_cast<GLint>(state_.get(0, StageState::AlphaOp)),
+       static_cast<GLint>(state_.get(0, StageState::AlphaArg1)),
+       static_cast<GLint>(state_.get(0, StageState::AlphaArg2)));
   bool test = state_.get(RenderState::AlphaTestEnable) != 0;
-  glUniform1i(u.alphaFunc, test ? static_cast<GLint>(state_.get(RenderState::AlphaFunc)) : 0);
-  glUniform1f(u.alphaRef, static_cast<float>(state_.get(RenderState::AlphaRef) & 255));
+  send(d, u.alphaFunc, test ? static_cast<GLint>(state_.get(RenderState::AlphaFunc)) : 0);
+  send(d, u.alphaRef, static_cast<float>(state_.get(RenderState::AlphaRef) & 255));
   bool fogOn = state_.get(RenderState::FogEnable) != 0;
-  glUniform1i(u.fogOn, fogOn ? 1 : 0);
-  glUniform1i(u.tableFog, static_cast<GLint>(state_.get(RenderState::FogTableMode)));
-  glUniform3f(u.tableFogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
+  send(d, u.fogOn, fogOn ? 1 : 0);
+  send(d, u.tableFog, static_cast<GLint>(state_.get(RenderState::FogTableMode)));
+  send(d, u.tableFogParams, state_.getF(RenderState::FogStart), state_.getF(RenderState::FogEnd), 1.0f);
   ColorValue fc = argbToColor(state_.get(RenderState::FogColor));
-  glUniform3f(u.fogColor, fc.r, fc.g, fc.b);
+  send(d, u.fogColor, fc.r, fc.g, fc.b);
 }
 
 void GlDevice::uploadSampler() {
@@ -988,11 +1126,23 @@ void GlDevice::uploadSampler() {
   GLint min = linear ? GL_LINEAR : GL_NEAREST;
   if (mip == kFilterPoint) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   if (mip == kFilterLinear) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
-  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
-                      state_.get(0, StageState::MagFilter) == kFilterLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, wrapMode(state_.get(0, StageState::AddressU)));
-  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, wrapMode(state_.get(0, StageState::AddressV)));
+  const GLint want[4] = {min, state_.get(0, StageState::MagFilter) == kFilterLinear ? GL_LINEAR : GL_NEAREST,
+                         wrapMode(state_.get(0, StageState::AddressU)), wrapMode(state_.get(0, StageState::AddressV))};
+  const GLenum names[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+  for (int i = 0; i < 4; ++i) {
+    if (samplerParams_[i] == want[i]) continue;
+    flush();
+    glSamplerParameteri(sampler_, names[i], want[i]);
+    samplerParams_[i] = want[i];
+  }
+}
+
+void GlDevice::bindTexture(uint32_t id) {
+  if (boundTexture_ == int64_t{id}) return;
+  flush();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, id);
+  boundTexture_ = id;
 }
 
 void GlDevice::bindAttributes(uint32_t fvf, uint32_t stride) {
@@ -1024,32 +1174,42 @@ void GlDevice::bindAttributes(uint32_t fvf, uint32_t stride) {
   }
 }
 
+void GlDevice::bindStreamAttributes(uint32_t fvf, uint32_t stride) {
+  if (boundArrayBuffer_ == kStreamSerial && boundStride_ == stride && boundFvf_ == fvf) return;
+  glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+  bindAttributes(fvf, stride);
+  boundArrayBuffer_ = kStreamSerial;
+  boundStride_ = stride;
+  boundFvf_ = fvf;
+}
+
 bool GlDevice::prepareDraw(uint32_t stride) {
   uint32_t fvf = state_.fvf;
   if (vertexStride(fvf) == 0 && (fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return false;
   if (stride < static_cast<uint32_t>(layoutOf(fvf).size)) return false;
+  bool preTransformed = (fvf & kFvfXyzRhw) != 0;
   if (dirtyFixed_) {
     applyFixedStates();
     dirtyFixed_ = false;
   }
   if (dirtyFormat_) {
-    glUniform1i(u_->preTransformed, (fvf & kFvfXyzRhw) ? 1 : 0);
-    glUniform1i(u_->hasDiffuse, (fvf & kFvfDiffuse) ? 1 : 0);
-    glUniform4f(u_->viewport, 2.0f / width_, 2.0f / height_, 1.0f / width_, 1.0f / height_);
+    send(*this, u_->preTransformed, preTransformed ? 1 : 0);
+    send(*this, u_->hasDiffuse, (fvf & kFvfDiffuse) ? 1 : 0);
+    send(*this, u_->viewport, 2.0f / width_, 2.0f / height_, 1.0f / width_, 1.0f / height_);
     // Pre-transformed vertices are never clipped in depth.
-    if (fvf & kFvfXyzRhw)
-      glEnable(GL_DEPTH_CLAMP);
-    else
-      glDisable(GL_DEPTH_CLAMP);
+    setEnabled(GL_DEPTH_CLAMP, &depthClamp_, preTransformed);
     dirtyFormat_ = false;
   }
-  if (dirtyTransforms_) {
-    uploadTransforms();
-    dirtyTransforms_ = false;
-  }
-  if (dirtyLighting_) {
-    uploadLighting();
-    dirtyLighting_ = false;
+  // Pre-transformed vertices read neither the transforms nor the lights: those wait for a draw that does.
+  if (!preTransformed) {
+    if (dirtyTransforms_) {
+      uploadTransforms();
+      dirtyTransforms_ = false;
+    }
+    if (dirtyLighting_) {
+      uploadLighting();
+      dirtyLighting_ = false;
+    }
   }
   if (dirtyPixel_) {
     uploadPixelStates();
@@ -1061,13 +1221,60 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   }
   if (dirtyTexture_) {
     auto* t = dynamic_cast<const GlTexture*>(state_.texture[0]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t ? t->id() : 0);
-    glBindSampler(0, sampler_);
-    glUniform1i(u_->hasTexture, t ? 1 : 0);
+    bindTexture(t ? t->id() : 0);
+    send(*this, u_->hasTexture, t ? 1 : 0);
     dirtyTexture_ = false;
   }
   return true;
+}
+
+int32_t GlDevice::streamUpload(const void* data, size_t bytes, uint32_t stride) {
+  glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+  if (bytes > kStreamBytes) {  // larger than the ring: a store of its own, and a fresh ring after it
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+    streamSize_ = streamOffset_ = bytes;
+    return 0;
+  }
+  // Whole vertices from the ring's start, so the attributes keep pointing at offset 0.
+  size_t at = (streamOffset_ + stride - 1) / stride * stride;
+  if (streamSize_ != kStreamBytes || at + bytes > kStreamBytes) {
+    // Orphan: a fresh store, while draws still reading the old one finish undisturbed.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStreamBytes), nullptr, GL_STREAM_DRAW);
+    streamSize_ = kStreamBytes;
+    at = 0;
+  }
+  // Nothing drawn so far reads this part of the store, so there is nothing to wait for.
+  void* p = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                             GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (p) {
+    std::memcpy(p, data, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+  } else {
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  }
+  streamOffset_ = at + bytes;
+  return static_cast<int32_t>(at / stride);
+}
+
+void GlDevice::flush() {
+  if (batchDraws_ == 0) return;
+  int n = batchDraws_;
+  batchDraws_ = 0;
+  int32_t base = streamUpload(staging_.data(), batchBytes_, batchStride_);
+  batchBytes_ = 0;
+  bindStreamAttributes(batchFvf_, batchStride_);
+  if (base)
+    for (int i = 0; i < n; ++i) first_[i] += base;
+  if (n == 1)
+    glDrawArrays(batchMode_, first_[0], count_[0]);
+  else
+    glMultiDrawArrays(batchMode_, first_.data(), count_.data(), n);
+  ++submissions_;
+}
+
+void GlDevice::setBatching(bool on) {
+  flush();
+  batching_ = on;
 }
 
 void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t primitiveCount) {
@@ -1076,6 +1283,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   uint64_t count = verticesForPrimitives(type, primitiveCount);
   if (!vb || count == 0 || stride == 0) return;
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
+  flush();
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
   if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
@@ -1085,22 +1293,44 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
     boundFvf_ = state_.fvf;
   }
   glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+  ++submissions_;
 }
 
 void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
   uint64_t count = verticesForPrimitives(type, primitiveCount);
   if (!vertices || count == 0 || stride == 0) return;
-  if (!prepareDraw(stride)) return;
-  glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-  // Orphan the stream buffer so the driver never waits on the previous draw's vertices.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), vertices, GL_STREAM_DRAW);
-  if (boundArrayBuffer_ != kStreamSerial || boundStride_ != stride || boundFvf_ != state_.fvf) {
-    bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = kStreamSerial;
-    boundStride_ = stride;
-    boundFvf_ = state_.fvf;
+  GLenum mode = primitiveMode(type);
+  uint64_t bytes = count * stride;
+  uint32_t fvf = state_.fvf;
+  if (batchDraws_ > 0 && (mode != batchMode_ || stride != batchStride_ || fvf != batchFvf_ ||
+                          batchBytes_ + bytes > staging_.size() || batchDraws_ == kMaxBatchDraws))
+    flush();
+  if (!prepareDraw(stride)) return;  // sends what is held back if this draw's state differs
+  if (bytes > staging_.size()) {     // too large to hold back: straight into the ring
+    if (bytes > uint64_t{INT32_MAX}) return;
+    int32_t first = streamUpload(vertices, static_cast<size_t>(bytes), stride);
+    bindStreamAttributes(fvf, stride);
+    glDrawArrays(mode, first, static_cast<GLsizei>(count));
+    ++submissions_;
+    return;
   }
-  glDrawArrays(primitiveMode(type), 0, static_cast<GLsizei>(count));
+  std::memcpy(staging_.data() + batchBytes_, vertices, static_cast<size_t>(bytes));
+  auto first = static_cast<int32_t>(batchBytes_ / stride);
+  auto n = static_cast<int32_t>(count);
+  // Lists run on into one range; strips and fans stay primitives of their own.
+  bool list = mode == GL_TRIANGLES || mode == GL_LINES || mode == GL_POINTS;
+  if (list && batchDraws_ > 0 && first_[batchDraws_ - 1] + count_[batchDraws_ - 1] == first) {
+    count_[batchDraws_ - 1] += n;
+  } else {
+    first_[batchDraws_] = first;
+    count_[batchDraws_] = n;
+    ++batchDraws_;
+  }
+  batchBytes_ += static_cast<size_t>(bytes);
+  batchMode_ = mode;
+  batchFvf_ = fvf;
+  batchStride_ = stride;
+  if (!batching_) flush();
 }
 
 void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_t startIndex, uint32_t primitiveCount) {
@@ -1113,6 +1343,7 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
   uint64_t vertices = vb->size() / stride;
   for (uint64_t k = 0; k < count; ++k)
     if (uint64_t{baseVertex} + ib->data()[startIndex + k] >= vertices) return;  // an index past the vertices
+  flush();
   if (!prepareDraw(stride)) return;
   glBindBuffer(GL_ARRAY_BUFFER, vb->id());
   if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
@@ -1125,6 +1356,7 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
   glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
                            static_cast<GLint>(baseVertex));
+  ++submissions_;
 }
 
 }  // namespace floeplay::gfx

@@ -9,6 +9,14 @@
 // it on. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
 // window's drawable (pixels, so HiDPI is right) keeping its aspect with black bars, applies the gamma ramp when the
 // display would not take it, and swaps.
+//
+// What reaches GL is kept small: client-memory draws that follow one another with the same vertex format, stride,
+// primitive type and state are held back and sent as one submission (their vertices copied one after the other into
+// a staging block, then streamed into one reused ring buffer); each is still its own primitive, in the order given.
+// Every state the shader or GL holds is shadowed, so a call that sets what is already there costs nothing, and
+// states the draw cannot see (transforms and lights for pre-transformed vertices) wait until a draw needs them.
+// Held-back draws go out before anything that could see or change what they draw: a real state change, a draw
+// from a buffer, a clear, present, a read-back, a texture or buffer being made or destroyed, endScene().
 #pragma once
 
 #include <cstdint>
@@ -52,12 +60,18 @@ class GlDevice : public GraphicsDevice {
   void setSoftwareGammaOnly(bool on) { softwareGammaOnly_ = on; }
   // Simulates a lost device for the frame loop above (the context itself is never lost).
   void setStatus(DeviceStatus s) { status_ = s; }
+  // Sends the held-back client-memory draws to GL now.
+  void flush();
+  // Off: every draw goes to GL the moment it is made (to compare against, and to measure what batching saves).
+  void setBatching(bool on);
+  // GL draw calls issued so far (one per submission, however many draws it carries).
+  uint64_t submissions() const { return submissions_; }
 
   // GraphicsDevice
   DeviceStatus testCooperativeLevel() override { return status_; }
   void clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
   void beginScene() override {}
-  void endScene() override {}
+  void endScene() override { flush(); }
   void present() override;
   int backBufferWidth() const override { return width_; }
   int backBufferHeight() const override { return height_; }
@@ -83,7 +97,8 @@ class GlDevice : public GraphicsDevice {
   void drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
   void drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_t startIndex, uint32_t primitiveCount) override;
 
-  struct Uniforms;  // shader uniform locations
+  struct Uniforms;  // shader uniform locations and the values last sent to them
+  struct Link;      // lets textures find their device (which may be gone by then)
 
  private:
   explicit GlDevice(win::Window& window);
@@ -100,6 +115,12 @@ class GlDevice : public GraphicsDevice {
   void uploadPixelStates();
   void uploadSampler();
   void bindAttributes(uint32_t fvf, uint32_t stride);
+  void bindStreamAttributes(uint32_t fvf, uint32_t stride);
+  // Copies bytes of vertices into the ring buffer; returns the index of the first vertex there (stride units).
+  int32_t streamUpload(const void* data, size_t bytes, uint32_t stride);
+  void bindTexture(uint32_t id);
+  void forgetFixedStates();
+  void setEnabled(uint32_t cap, int* known, bool on);
 
   win::Window& window_;
   int width_ = 0, height_ = 0;
@@ -117,7 +138,25 @@ class GlDevice : public GraphicsDevice {
   std::unique_ptr<Uniforms> u_;
   int presentSceneLoc_ = -1, presentGammaLoc_ = -1;
   uint32_t vao_ = 0, presentVao_ = 0;
-  uint32_t streamBuffer_ = 0;  // client-memory vertices, orphaned for every draw
+  uint32_t streamBuffer_ = 0;  // client-memory vertices, a ring orphaned when it wraps
+  size_t streamOffset_ = 0;    // bytes of the ring in use since the last orphaning
+  size_t streamSize_ = 0;      // bytes the ring was last given
+
+  // The draws held back: one primitive type, format and stride; vertices in staging_, ranges in first_/count_.
+  bool batching_ = true;
+  uint32_t batchMode_ = 0, batchFvf_ = 0, batchStride_ = 0;
+  size_t batchBytes_ = 0;
+  int batchDraws_ = 0;
+  std::vector<uint8_t> staging_;
+  std::vector<int32_t> first_, count_;
+  uint64_t submissions_ = 0;
+
+  // What GL holds (-1: not known, after the present pass or a texture upload changed it).
+  int depthTest_ = -1, depthFunc_ = -1, depthMask_ = -1, blend_ = -1, srcBlend_ = -1, destBlend_ = -1;
+  int cull_ = -1, frontFace_ = -1, depthClamp_ = -1;
+  int64_t boundTexture_ = -1;
+  int samplerParams_[4] = {-1, -1, -1, -1};  // min, mag, wrap s, wrap t
+  std::shared_ptr<Link> link_;
   uint32_t sampler_ = 0;
   uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
   uint32_t gammaTex_ = 0;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 namespace floeplay::win {
 
 uint32_t deviceFormatFromSdl(uint32_t f) {
@@ -141,7 +144,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   SDL_GL_MakeCurrent(win->window_, win->context_);
   int acc = 0;
   win->accelerated_ = SDL_GL_GetAttribute(SDL_GL_ACCELERATED_VISUAL, &acc) == 0 && acc == 1;
-  SDL_GL_SetSwapInterval(o.swapInterval);
+  win->setSwapInterval(o.swapInterval);
   return win;
 }
 
@@ -224,9 +227,32 @@ void Window::setTitle(const std::string& title) {
 }
 void Window::swap() {
   SDL_GL_SwapWindow(window_);
+  if (!paced_) return;
+  using Clock = std::chrono::steady_clock;
+  double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+  double wait = pacer_.delayAfterSwap(now);
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
+
 void Window::setSwapInterval(int interval) {
-  SDL_GL_SetSwapInterval(interval);
+  paced_ = interval != 0;
+  if (!paced_) {
+    SDL_GL_SetSwapInterval(0);
+    vsync_ = 0;
+    return;
+  }
+  // Adaptive vsync shows a late frame at once instead of holding it a whole refresh; plain vsync where it is not
+  // offered. Either way the pacer stays on: some systems take the interval and never wait.
+  if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  vsync_ = SDL_GL_GetSwapInterval();
+  pacer_.setRefresh(refreshRate());
+}
+
+double Window::refreshRate() const {
+  SDL_DisplayMode m;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &m) == 0 && m.refresh_rate > 0) return m.refresh_rate;
+  return FramePacer::kDefaultRefresh;
 }
 void Window::showCursor(bool show) {
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

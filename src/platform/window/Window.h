@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/FramePacer.h"
+
 struct SDL_Window;
 
 namespace floeplay::win {
@@ -67,7 +69,9 @@ struct WindowOptions {
   int width = 640, height = 480;  // Windowed and Hidden
   // Hardware-accelerated context: 1 asks for one, 0 for a software one, -1 takes what there is.
   int accelerated = -1;
-  int swapInterval = 1;  // 1 waits for vertical blank, 0 does not
+  // Not 0: frames keep to the display's refresh (adaptive vsync where offered, else vsync, else swap() sleeps until
+  // the next refresh time). 0: every swap returns at once (capture, tests, benchmarks).
+  int swapInterval = 1;
 };
 
 class Window {
@@ -88,8 +92,14 @@ class Window {
   void show();
   void hide();
   void setTitle(const std::string& title);
+  // Shows the frame; with pacing on, returns no sooner than the display's next refresh time.
   void swap();
-  void setSwapInterval(int interval);
+  void setSwapInterval(int interval);  // as WindowOptions::swapInterval
+  bool paced() const { return paced_; }
+  // What the system's swap interval is after setSwapInterval(): 1 vsync, -1 adaptive, 0 none.
+  int vsync() const { return vsync_; }
+  // The refresh rate of the window's display in Hz (FramePacer::kDefaultRefresh when the display does not say).
+  double refreshRate() const;
   void showCursor(bool show);
   // Sends a gamma ramp (256 entries per channel) to the display; false where the system does not allow it.
   bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
@@ -105,6 +115,9 @@ class Window {
   void* context_ = nullptr;
   bool accelerated_ = false;
   bool foreign_ = false;
+  bool paced_ = false;
+  int vsync_ = 0;
+  FramePacer pacer_;
 };
 
 // Black borderless windows over every display but one, so a second monitor does not show the desktop beside the

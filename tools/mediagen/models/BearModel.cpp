@@ -1,0 +1,1366 @@
+// "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
+// his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
+// head, 11 his arms; parts 1 to 9 are the looks and props his actions switch.
+#include <cmath>
+
+#include "models/Characters.h"
+
+namespace floeplay::mediagen {
+
+namespace {
+
+enum BearBone {
+  kRoot,
+  kPelvis,
+  kSpine,
+  kChest,
+  kNeck,
+  kHead,
+  kJaw,
+  kEarR,
+  kEarL,
+  kClavR,
+  kArmR,
+  kForeR,
+  kPawR,
+  kClavL,
+  kArmL,
+  kForeL,
+  kPawL,
+  kThighR,
+  kShinR,
+  kFootR,
+  kThighL,
+  kShinL,
+  kFootL,
+  kTail,
+  kBearBones
+};
+
+// IK slots of the pose.
+constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
+
+V3 mirror(V3 p) {
+  return {p.x, -p.y, p.z};
+}
+
+Skeleton bearSkeleton() {
+  Skeleton s;
+  s.add("root", -1, {0, 0, 0});
+  s.add("pelvis", kRoot, {0, 0, 17});
+  s.add("spine", kPelvis, {0, 0, 24});
+  s.add("chest", kSpine, {0, 0, 30});
+  s.add("neck", kChest, {-0.5f, 0, 38});
+  s.add("head", kNeck, {-1, 0, 42});
+  s.add("jaw", kHead, {-4.5f, 0, 43});
+  s.add("ear_r", kHead, {-0.3f, 5.4f, 51});
+  s.add("ear_l", kHead, {-0.3f, -5.4f, 51});
+  for (int side = 0; side < 2; ++side) {
+    auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
+    const char* n = side == 0 ? "_r" : "_l";
+    int clav = s.add(std::string("clavicle") + n, kChest, m({0, 5, 36}));
+    int arm = s.add(std::string("upper_arm") + n, clav, m({0, 11.5f, 35.5f}));
+    int fore = s.add(std::string("forearm") + n, arm, m({0, 13.5f, 26.9f}));
+    s.add(std::string("paw") + n, fore, m({-0.5f, 15.7f, 19.2f}));
+  }
+  for (int side = 0; side < 2; ++side) {
+    auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
+    const char* n = side == 0 ? "_r" : "_l";
+    int thigh = s.add(std::string("thigh") + n, kPelvis, m({0, 5.5f, 16}));
+    int shin = s.add(std::string("shin") + n, thigh, m({-0.8f, 5.8f, 9}));
+    s.add(std::string("foot") + n, shin, m({0, 6, 3}));
+  }
+  s.add("tail", kPelvis, {11, 0, 13.5f});
+  return s;
+}
+
+const Skeleton& skeleton() {
+  static const Skeleton s = bearSkeleton();
+  return s;
+}
+
+// A pose under construction, in the bear's own terms. Angles in radians; "fwd" raises a limb toward his front,
+// "side" away from his body, "left" turns toward his left (+ rotation about z).
+struct B {
+  Pose p{kBearBones};
+  B() {
+    p.ik = {1, 1, 0, 0};
+    armR(0.06f, 0.12f);
+    armL(0.06f, 0.12f);
+    elbowR(0.3f);
+    elbowL(0.3f);
+  }
+  B& armR(float side, float fwd, float twist = 0) {
+    p.rot[kArmR] = {side, fwd, twist};
+    return *this;
+  }
+  B& armL(float side, float fwd, float twist = 0) {
+    p.rot[kArmL] = {-side, fwd, -twist};
+    return *this;
+  }
+  B& elbowR(float bend, float side = 0) {
+    p.rot[kForeR] = {side, bend, 0};
+    return *this;
+  }
+  B& elbowL(float bend, float side = 0) {
+    p.rot[kForeL] = {-side, bend, 0};
+    return *this;
+  }
+  B& pawR(float rx, float ry, float rz = 0) {
+    p.rot[kPawR] = {rx, ry, rz};
+    return *this;
+  }
+  B& pawL(float rx, float ry, float rz = 0) {
+    p.rot[kPawL] = {-rx, ry, -rz};
+    return *this;
+  }
+  // The wrist at a point of model space (as if the bear stood at rest), solved by IK; w blends.
+  B& reachR(V3 at, float w = 1) {
+    p.move[kPawR] = at - skeleton().bones[kPawR].pos;
+    p.ik[kReachR] = w;
+    return *this;
+  }
+  B& reachL(V3 at, float w = 1) {
+    p.move[kPawL] = at - skeleton().bones[kPawL].pos;
+    p.ik[kReachL] = w;
+    return *this;
+  }
+  B& reach(V3 right, float w = 1) { return reachR(right, w).reachL(mirror(right), w); }
+  B& head(float up, float left = 0, float tilt = 0) {
+    p.rot[kNeck] = {tilt * 0.4f, up * 0.4f, left * 0.4f};
+    p.rot[kHead] = {tilt * 0.6f, up * 0.6f, left * 0.6f};
+    return *this;
+  }
+  B& body(float fwd, float left = 0, float turn = 0) {
+    p.rot[kSpine] = {left * 0.5f, -fwd * 0.5f, turn * 0.5f};
+    p.rot[kChest] = {left * 0.5f, -fwd * 0.5f, turn * 0.5f};
+    return *this;
+  }
+  B& hips(float dx, float dy, float dz) {
+    p.move[kPelvis] = {dx, dy, dz};
+    return *this;
+  }
+  B& hipsTurn(float fwd, float left = 0, float turn = 0) {
+    p.rot[kPelvis] = {left, -fwd, turn};
+    return *this;
+  }
+  B& footR(float dx, float dy, float dz, float toesUp = 0) {
+    p.move[kFootR] = {dx, dy, dz};
+    p.rot[kFootR] = {0, toesUp, 0};
+    return *this;
+  }
+  B& footL(float dx, float dy, float dz, float toesUp = 0) {
+    p.move[kFootL] = {dx, -dy, dz};
+    p.rot[kFootL] = {0, toesUp, 0};
+    return *this;
+  }
+  B& jaw(float open) {
+    p.rot[kJaw] = {0, -open, 0};
+    return *this;
+  }
+  B& ears(float a) {
+    p.rot[kEarR] = {a, 0, 0};
+    p.rot[kEarL] = {-a, 0, 0};
+    return *this;
+  }
+  B& spin(float a) {
+    p.rot[kRoot] = {0, 0, a};
+    return *this;
+  }
+  B& legsFree(float w = 0) {
+    p.ik[kLegR] = p.ik[kLegL] = w;
+    return *this;
+  }
+  operator const Pose&() const { return p; }
+};
+
+std::vector<LegChain> bearChains() {
+  return {{kThighR, kShinR, kFootR, {-1, 0, 0}, kLegR, true},
+          {kThighL, kShinL, kFootL, {-1, 0, 0}, kLegL, true},
+          {kArmR, kForeR, kPawR, {0.5f, 0.55f, -0.7f}, kReachR, false},
+          {kArmL, kForeL, kPawL, {0.5f, -0.55f, -0.7f}, kReachL, false}};
+}
+
+Animation anim(const char* name, float seconds, float fps = 15) {
+  Animation a(name, seconds, fps, skeleton());
+  a.chains(bearChains());
+  return a;
+}
+
+// Breathing and a slight sway, for every standing motion.
+void breathe(Pose& p, float sec, float amount = 1) {
+  float b = std::sin(sec * 2 * kPi / 3.2f) * amount;
+  p.rot[kChest].y -= 0.015f * b;
+  p.rot[kHead].y += 0.02f * b;
+  p.rot[kArmR].x += 0.01f * b;
+  p.rot[kArmL].x -= 0.01f * b;
+}
+
+float wave(float sec, float hz, float phase = 0) {
+  return std::sin((sec * hz + phase) * 2 * kPi);
+}
+
+// ---- Textures ---------------------------------------------------------------------------------------------------
+
+Picture fur() {
+  Picture p(128, 128);
+  p.paint([](float s, float t) {
+    float strands = noise(s, t, 64, 3) * 0.6f + noise(s, t, 32, 4) * 0.4f;
+    float patches = fbm(s, t, 4, 5);
+    float k = 0.93f + 0.07f * strands;
+    Rgb base = mixc({246, 247, 250}, {240, 236, 224}, patches);
+    return shade(base, k);
+  });
+  return p;
+}
+
+Picture plain(Rgb c, float grain, uint32_t seed, int size = 32) {
+  Picture p(size, size);
+  p.paint([=](float s, float t) { return shade(c, 1 - grain + 2 * grain * fbm(s, t, 4, seed)); });
+  return p;
+}
+
+Picture soot() {
+  Picture p(64, 64);
+  p.paint([](float s, float t) {
+    float n = fbm(s, t, 4, 21, 4);
+    float k = ramp(n, 0.35f, 0.7f);
+    return mixc({48, 45, 44}, {105, 100, 96}, k);
+  });
+  return p;
+}
+
+Picture gumPink() {
+  Picture p(64, 64);
+  p.paint([](float s, float t) {
+    float n = fbm(s, t, 8, 31);
+    float spots = ramp(noise(s, t, 16, 32), 0.75f, 0.85f);
+    return mixc(shade({255, 125, 185}, 0.9f + 0.15f * n), {255, 200, 230}, spots * 0.7f);
+  });
+  return p;
+}
+
+// Deep blue with yellow five-pointed stars and a golden band at the brim.
+Picture wizardHat() {
+  Picture p(128, 128);
+  p.paint([](float s, float t) {
+    Rgb c = shade({42, 52, 168}, 0.9f + 0.2f * fbm(s, t, 8, 41));
+    if (t < 0.08f) return Rgb{230, 190, 60};
+    constexpr int cells = 6;
+    int ci = static_cast<int>(s * cells), cj = static_cast<int>(t * cells);
+    for (int di = -1; di <= 1; ++di) {
+      for (int dj = -1; dj <= 1; ++dj) {
+        int i = ci + di, j = cj + dj;
+        uint32_t hi = static_cast<uint32_t>((i % cells + cells) % cells), hj = static_cast<uint32_t>(j);
+        float cx = (i + 0.2f + 0.6f * hash01(hi, hj, 1)) / cells, cy = (j + 0.2f + 0.6f * hash01(hi, hj, 2)) / cells;
+        float dx = s - cx, dy = t - cy;
+        float r = std::sqrt(dx * dx + dy * dy) * cells;
+        float a = std::atan2(dy, dx) + hash01(hi, hj, 3) * 6.28f;
+        float edge = 0.13f + 0.09f * std::cos(5 * a);
+        if (r < edge) return Rgb{255, 225, 70};
+      }
+    }
+    return c;
+  });
+  return p;
+}
+
+Picture gold() {
+  Picture p(64, 64);
+  p.paint([](float s, float t) {
+    float n = noise(s, t * 0.25f, 16, 51) * 0.6f + fbm(s, t, 4, 52) * 0.4f;
+    return mixc({180, 130, 40}, {255, 220, 120}, n);
+  });
+  return p;
+}
+
+Picture wood() {
+  Picture p(64, 64);
+  p.paint([](float s, float t) {
+    float g = std::sin((t * 14 + 2.5f * fbm(s, t, 4, 61)) * 2 * kPi) * 0.5f + 0.5f;
+    return mixc({120, 72, 36}, {176, 118, 62}, g);
+  });
+  return p;
+}
+
+Picture glass() {
+  Picture p(32, 64);
+  p.paint([](float s, float) {
+    float hl = std::exp(-std::pow((s - 0.3f) * 14, 2.0f));
+    return mixc({26, 84, 44}, {150, 210, 160}, hl * 0.8f);
+  });
+  return p;
+}
+
+Picture label() {
+  Picture p(64, 32);
+  p.paint([](float s, float t) {
+    if (t < 0.12f || t > 0.88f) return Rgb{220, 180, 60};
+    if (t > 0.4f && t < 0.6f) return Rgb{190, 30, 40};
+    return shade({245, 236, 210}, 0.95f + 0.05f * noise(s, t, 8, 71));
+  });
+  return p;
+}
+
+Picture cork() {
+  Picture p(32, 32);
+  p.paint([](float s, float t) {
+    float n = noise(s, t, 16, 81);
+    return mixc({170, 125, 80}, {215, 175, 120}, n);
+  });
+  return p;
+}
+
+Picture wrapper() {
+  Picture p(32, 32);
+  p.paint([](float s, float t) {
+    bool stripe = std::fmod(s * 6 + t * 2, 1.0f) < 0.5f;
+    return stripe ? Rgb{255, 120, 190} : Rgb{255, 240, 250};
+  });
+  return p;
+}
+
+// ---- The skins ----------------------------------------------------------------------------------------------------
+
+struct Skins {
+  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap;
+};
+
+Skins addTextures(TextureSet& t) {
+  Skins k;
+  k.fur = t.add("bear_fur.png", fur());
+  k.dark = t.add("bear_dark.png", plain({30, 30, 36}, 0.08f, 11));
+  k.mouth = t.add("bear_mouth.png", plain({150, 48, 60}, 0.1f, 12));
+  k.shine = t.add("bear_shine.png", plain({255, 255, 255}, 0, 13), mdl::kTexFlatShade);
+  k.gum = t.add("bear_gum.png", gumPink());
+  k.soot = t.add("bear_soot.png", soot());
+  k.hat = t.add("bear_hat.png", wizardHat());
+  k.gold = t.add("bear_gold.png", gold());
+  k.string = t.add("bear_string.png", plain({250, 244, 225}, 0.02f, 14), mdl::kTexFlatShade);
+  k.wood = t.add("bear_wood.png", wood());
+  k.glass = t.add("bear_glass.png", glass());
+  k.label = t.add("bear_label.png", label());
+  k.cork = t.add("bear_cork.png", cork());
+  k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
+  k.wrap = t.add("bear_wrapper.png", wrapper());
+  return k;
+}
+
+SurfaceOptions grid(int nu, int nv) {
+  SurfaceOptions o;
+  o.nu = nu;
+  o.nv = nv;
+  return o;
+}
+
+// Catmull-Rom through (z, value) rows.
+float profile(const std::vector<std::array<float, 4>>& rows, float z, int col) {
+  size_t i = 0;
+  while (i + 2 < rows.size() && z > rows[i + 1][0]) ++i;
+  float z0 = rows[i][0], z1 = rows[i + 1][0];
+  float s = std::clamp((z - z0) / (z1 - z0), 0.0f, 1.0f);
+  float p1 = rows[i][col], p2 = rows[i + 1][col];
+  float p0 = i > 0 ? rows[i - 1][col] : p1, p3 = i + 2 < rows.size() ? rows[i + 2][col] : p2;
+  float s2 = s * s, s3 = s2 * s;
+  return 0.5f * (2 * p1 + (-p0 + p2) * s + (2 * p0 - 5 * p1 + 4 * p2 - p3) * s2 + (-p0 + 3 * p1 - 3 * p2 + p3) * s3);
+}
+
+// z, centre x, half depth (x), half width (y).
+const std::vector<std::array<float, 4>> kTorso = {
+    {4.6f, 0.5f, 0, 0},         {5.0f, 0.5f, 3.5f, 3.8f},  {6.0f, 0.5f, 6.2f, 6.6f},  {8.0f, 0.3f, 8.6f, 9.1f},
+    {11, 0, 10.3f, 10.8f},      {15, -0.6f, 11.2f, 11.6f}, {19, -1.0f, 11.3f, 11.6f}, {23, -0.8f, 10.6f, 11.0f},
+    {27, -0.3f, 9.6f, 10.4f},   {31, 0, 8.8f, 10.2f},      {34, 0.2f, 7.9f, 9.6f},    {36.5f, 0.1f, 6.6f, 8.2f},
+    {38.5f, -0.3f, 5.2f, 5.8f}, {41, -0.8f, 4.6f, 4.9f},   {43, -1.0f, 3.4f, 3.4f},   {44, -1.0f, 0, 0}};
+
+const V3 kHeadC{-1.5f, 0, 46.5f}, kHeadR{7.4f, 7.6f, 7.0f};
+const V3 kCheekC{-4, 0, 44}, kCheekR{6, 7.4f, 4.4f};
+const V3 kMuzzleC{-7.8f, 0, 44.0f}, kMuzzleR{4.8f, 3.9f, 3.1f};
+const V3 kJawC{-7.8f, 0, 41.3f}, kJawR{4.2f, 3.3f, 1.5f};
+const V3 kEyeR{-8.0f, 2.9f, 48.3f};
+
+V3 scaleAbout(V3 r, float k) {
+  return r * k;
+}
+
+void bodyPart(SubmodelBuilder& b, const Skins& k) {
+  const float z0 = kTorso.front()[0], z1 = kTorso.back()[0];
+  SurfaceFn torso = [=](float u, float v) {
+    float z = mix(z0, z1, std::clamp(v, 0.0f, 1.0f));
+    float ph = 2 * kPi * u;
+    return V3{profile(kTorso, z, 1) + profile(kTorso, z, 2) * std::cos(ph), profile(kTorso, z, 3) * std::sin(ph), z};
+  };
+  b.surface(
+      k.fur, torso, [](V3 p) { return p.z < 20      ? kPelvis
+                                      : p.z < 27.5f ? kSpine
+                                      : p.z < 39    ? kChest
+                                                    : kNeck; },
+      grid(20, 18));
+  for (int side = 0; side < 2; ++side) {
+    auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
+    int thigh = side == 0 ? kThighR : kThighL, shin = side == 0 ? kShinR : kShinL, foot = side == 0 ? kFootR : kFootL;
+    b.surface(k.fur, limb(m({0, 5.6f, 20}), m({-0.6f, 5.8f, 8}), taper(5.6f, 4.4f, 0.5f)), boneOf(thigh), grid(10, 8));
+    b.surface(k.fur, limb(m({-0.7f, 5.8f, 10.5f}), m({-0.2f, 6, 2.2f}), taper(4.4f, 3.6f, 0.5f)), boneOf(shin),
+              grid(10, 8));
+    b.surface(k.fur, ellipsoid(m({-2.6f, 6, 2.3f}), {5.4f, 3.7f, 2.3f}), boneOf(foot), grid(12, 6));
+    for (int c = -1; c <= 1; ++c)
+      b.surface(k.dark, ellipsoid(m({-7.7f, 6 + 1.5f * c, 1.0f}), {0.9f, 0.55f, 0.6f}), boneOf(foot), grid(5, 3));
+  }
+  b.surface(k.fur, ellipsoid({11.2f, 0, 13.2f}, {2.4f, 2.4f, 2.2f}), boneOf(kTail), grid(8, 4));
+}
+
+void headPart(SubmodelBuilder& b, const Skins& k) {
+  b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
+  b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
+  b.surface(k.fur, ellipsoid(kMuzzleC, kMuzzleR), boneOf(kHead), grid(14, 8));
+  b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(10, 6));
+  b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(10, 5));
+  b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
+  // A smile drawn on the muzzle: its corners turn up.
+  auto onMuzzle = [](float y) {
+    float z = 42.8f + 0.8f * (y / 2.6f) * (y / 2.6f);
+    float dy = y / kMuzzleR.y, dz = (z - kMuzzleC.z) / kMuzzleR.z;
+    return V3{kMuzzleC.x - kMuzzleR.x * std::sqrt(std::max(0.0f, 1 - dy * dy - dz * dz)) - 0.08f, y, z};
+  };
+  for (float side : {-1.0f, 1.0f}) {
+    for (int s = 0; s < 3; ++s) {
+      V3 a = onMuzzle(side * 0.9f * s), e = onMuzzle(side * 0.9f * (s + 1));
+      b.surface(k.dark, limb(a - (e - a) * 0.3f, e + (e - a) * 0.3f, taper(0.3f, 0.28f, 0.2f)), boneOf(kHead),
+                grid(6, 2));
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
+    int ear = side == 0 ? kEarR : kEarL;
+    b.surface(k.dark, ellipsoid(m(kEyeR), {0.85f, 0.95f, 1.1f}), boneOf(kHead), grid(8, 6));
+    b.surface(k.shine, ellipsoid(m({-8.75f, 2.6f, 48.8f}), {0.28f, 0.28f, 0.28f}), boneOf(kHead), grid(5, 3));
+    b.surface(k.fur, ellipsoid(m({-0.3f, 5.4f, 52.0f}), {1.4f, 2.5f, 2.4f}), boneOf(ear), grid(10, 6));
+    b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(8, 4));
+  }
+}
+
+void armsPart(SubmodelBuilder& b, const Skins& k) {
+  for (int side = 0; side < 2; ++side) {
+    auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
+    int arm = side == 0 ? kArmR : kArmL, fore = side == 0 ? kForeR : kForeL, paw = side == 0 ? kPawR : kPawL;
+    b.surface(k.fur, limb(m({0, 10.6f, 39}), m({0, 13.8f, 24.8f}), taper(4.5f, 3.7f, 0.5f)), boneOf(arm), grid(12, 10));
+    b.surface(k.fur, limb(m({0, 13.3f, 29.5f}), m({-0.6f, 15.9f, 16.5f}), taper(3.7f, 3.2f, 0.5f)), boneOf(fore),
+              grid(12, 10));
+    b.surface(k.fur, ellipsoid(m({-0.9f, 16.1f, 16.3f}), {3.6f, 3.1f, 3.8f}), boneOf(paw), grid(12, 8));
+    b.surface(k.dark, ellipsoid(m({-3.7f, 15.8f, 15.8f}), {0.7f, 1.8f, 2.0f}), boneOf(paw), grid(8, 4));
+    for (int c = -1; c <= 1; ++c)
+      b.surface(k.dark, ellipsoid(m({-2.6f, 16.1f + 1.2f * c, 12.8f}), {0.55f, 0.45f, 0.8f}), boneOf(paw), grid(5, 3));
+  }
+}
+
+// The face looks: a shell just outside the head's front. holes: leave the fur around the eyes clean.
+void faceShell(SubmodelBuilder& b, int skin, bool cleanEyes, float lift) {
+  auto keepFront = [=](float xMax, float zMin) {
+    return [=](V3 c) {
+      if (c.x > xMax || c.z < zMin) return false;
+      float hole = cleanEyes ? 2.6f : 1.2f;  // the eyes always look out; rubbed clean, a ring of fur shows too
+      if (length(c - kEyeR) < hole || length(c - mirror(kEyeR)) < hole) return false;
+      return true;
+    };
+  };
+  SurfaceOptions o = grid(18, 12);
+  o.keep = keepFront(-4.0f, 40);
+  b.surface(skin, ellipsoid(kHeadC, scaleAbout(kHeadR, 1 + 0.045f * lift)), boneOf(kHead), o);
+  o = grid(14, 8);
+  o.keep = keepFront(-5.0f, 0);
+  b.surface(skin, ellipsoid(kCheekC, scaleAbout(kCheekR, 1 + 0.05f * lift)), boneOf(kHead), o);
+  o.keep = keepFront(100, 0);
+  b.surface(skin, ellipsoid(kMuzzleC, scaleAbout(kMuzzleR, 1 + 0.06f * lift)), boneOf(kHead), o);
+  o = grid(12, 6);
+  o.keep = nullptr;
+  b.surface(skin, ellipsoid(kJawC, scaleAbout(kJawR, 1 + 0.1f * lift)), boneOf(kJaw), o);
+}
+
+void gumFace(SubmodelBuilder& b, const Skins& k) {
+  auto lumps = [](V3 p) { return 0.25f + 0.35f * noise(p.y * 0.05f + 0.5f, p.z * 0.05f, 8, 91); };
+  SurfaceOptions o = grid(16, 10);
+  o.keep = [](V3 c) {
+    return c.x < -4.5f && c.z < 48.5f && length(c - kEyeR) > 2.2f && length(c - mirror(kEyeR)) > 2.2f;
+  };
+  b.surface(k.gum, displaced(ellipsoid(kHeadC, kHeadR * 1.04f), kHeadC, lumps), boneOf(kHead), o);
+  o = grid(14, 8);
+  o.keep = [](V3 c) { return c.x < -5.5f; };
+  b.surface(k.gum, displaced(ellipsoid(kCheekC, kCheekR * 1.05f), kCheekC, lumps), boneOf(kHead), o);
+  o.keep = nullptr;
+  b.surface(k.gum, displaced(ellipsoid(kMuzzleC, kMuzzleR * 1.08f), kMuzzleC, lumps), boneOf(kHead), o);
+  b.surface(k.gum, ellipsoid(kJawC, kJawR * 1.15f), boneOf(kJaw), grid(12, 6));
+  for (int d = 0; d < 3; ++d) {
+    V3 c{-10.5f + 1.5f * d, -2.5f + 2.5f * d, 39.6f - 0.4f * d};
+    b.surface(k.gum, ellipsoid(c, {0.8f, 0.7f, 1.6f + 0.3f * d}), boneOf(kJaw), grid(6, 4));
+  }
+}
+
+// The wizard's hat as it sits on the head (model space, bind pose).
+void hat(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place, const BoneFn& bone) {
+  b.surface(k.hat, place(limb({-1.2f, 0, 52.8f}, {0.8f, 0, 63.5f}, taper(8.3f, 3.6f, 0.05f))), bone, grid(16, 6));
+  b.surface(k.hat, place(limb({0.6f, 0, 62.6f}, {5.8f, 0, 70.6f}, taper(3.7f, 0.4f, 0.1f))), bone, grid(12, 6));
+  b.surface(k.hat, place(ellipsoid({-1.2f, 0, 53.4f}, {10.8f, 10.2f, 0.75f})), bone, grid(20, 6));
+  b.surface(k.gold, place(ellipsoid({6.1f, 0, 71.0f}, {1.3f, 1.3f, 1.3f})), bone, grid(8, 6));
+}
+
+// A surface given in the model space of a posed skeleton, for a submodel built with that pose as its rest.
+SurfaceFn posed(SurfaceFn f, const PoseMatrices& m, int bone) {
+  return [f, m, bone](float u, float v) { return m.apply(bone, f(u, v) - skeleton().bones[bone].pos); };
+}
+
+// ---- The pipe, the harp, the bottle --------------------------------------------------------------------------------
+
+// The pipe in the head's bind space: from the lips forward, down and a little to his left, with a flared bell.
+constexpr float kPipeLength = 15;
+const V3 kPipeMouth{-12.4f, 0, 42.4f};
+const V3 kPipeDir = normalized({-0.75f, -0.35f, -0.56f});
+
+void pipe(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place, const BoneFn& bone,
+          bool rings) {
+  V3 a = kPipeMouth, e = kPipeMouth + kPipeDir * kPipeLength;
+  V3 bell = kPipeMouth + kPipeDir * (kPipeLength - 3.5f);
+  b.surface(k.wood, place(limb(a, bell + kPipeDir * 0.5f, taper(0.65f, 0.85f, 0.1f))), bone, grid(8, 4));
+  b.surface(k.gold, place(limb(bell, e, [](float v) { return 0.9f + 1.9f * v * v * (v < 0.95f ? 1 : 0.3f); })), bone,
+            grid(10, 4));
+  V3 side = normalized(cross(kPipeDir, {0, 0, 1}));
+  V3 top = normalized(cross(side, kPipeDir));
+  for (int h = 0; h < 4; ++h) {
+    V3 c = a + kPipeDir * (4.0f + 1.8f * h) + top * 0.62f;
+    b.surface(k.dark, place(ellipsoid(c, {0.3f, 0.3f, 0.3f})), bone, grid(5, 3));
+  }
+  if (rings) {
+    for (int r = 0; r < 3; ++r) {
+      V3 c = e + kPipeDir * (1.8f + 2.6f * r);
+      b.surface(k.ring, place(torus(c, kPipeDir, 3.2f + 2.2f * r, 0.22f)), bone, grid(16, 4));
+    }
+  }
+}
+
+// The floor harp on the floe in front of him, its strings facing the camera (root bone).
+void harp(SubmodelBuilder& b, const Skins& k) {
+  constexpr float x = -15.5f;
+  auto at = [&](float y, float z) { return V3{x, y, z}; };
+  BoneFn root = boneOf(kRoot);
+  b.surface(k.gold, limb(at(9, 1), at(9, 38), taper(1.1f, 0.9f, 0.05f)), root, grid(8, 4));
+  b.surface(k.gold, ellipsoid(at(9, 38.6f), {1.6f, 1.6f, 1.6f}), root, grid(8, 6));
+  b.surface(k.gold, ellipsoid(at(7, 1.4f), {3.0f, 4.0f, 1.4f}), root, grid(10, 6));
+  // The sound box from the foot up to the far end of the neck.
+  V3 s0 = at(6, 2), s1 = at(-9.5f, 31);
+  b.surface(k.gold, limb(s0, s1, taper(2.0f, 1.3f, 0.08f), {1, 0, 0}, 1.4f, 1.0f), root, grid(10, 6));
+  // The neck: a curve from the pillar's head to the sound box's end.
+  auto neck = [&](float s) {
+    V3 p0 = at(9, 37.5f), p1 = at(0, 40.5f), p2 = at(-9.5f, 31.5f);
+    return p0 * ((1 - s) * (1 - s)) + p1 * (2 * s * (1 - s)) + p2 * (s * s);
+  };
+  SurfaceFn neckFn = [&, neck](float u, float v) {
+    float s = std::clamp(v, 0.0f, 1.0f);
+    V3 c = neck(s);
+    V3 t = normalized(neck(std::min(1.0f, s + 0.01f)) - neck(std::max(0.0f, s - 0.01f)));
+    V3 e1{1, 0, 0};
+    V3 e2 = normalized(cross(t, e1));
+    float r = 1.0f * std::sqrt(std::max(0.0f, std::sin(kPi * std::clamp(s * 0.9f + 0.05f, 0.0f, 1.0f))));
+    float ph = 2 * kPi * u;
+    return c + e1 * (r * std::cos(ph)) + e2 * (r * 1.3f * std::sin(ph));
+  };
+  b.surface(k.gold, neckFn, root, grid(8, 10));
+  for (int i = 0; i < 11; ++i) {
+    float s = 0.08f + 0.84f * i / 10.0f;
+    V3 top = neck(s);
+    float y = top.y;
+    float f = (y - s0.y) / (s1.y - s0.y);
+    V3 bottom = lerp(s0, s1, f);
+    b.surface(k.string, limb(bottom, top - V3{0, 0, 0.6f}, [](float) { return 0.13f; }), root, grid(4, 1));
+  }
+}
+
+// The champagne bottle in its own frame: base at the origin, neck along +z.
+void bottle(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place, const BoneFn& bone) {
+  b.surface(k.glass, place(limb({0, 0, 0}, {0, 0, 10.5f}, taper(2.1f, 2.0f, 0.06f))), bone, grid(12, 4));
+  b.surface(k.glass, place(limb({0, 0, 9.0f}, {0, 0, 16}, [](float v) { return mix(2.0f, 0.75f, smooth(v * 1.6f)); })),
+            bone, grid(12, 5));
+  b.surface(k.label, place(limb({0, 0, 3.0f}, {0, 0, 7.5f}, [](float) { return 2.15f; })), bone, grid(12, 1));
+  b.surface(k.gold, place(limb({0, 0, 13.2f}, {0, 0, 16.2f}, [](float) { return 0.86f; })), bone, grid(10, 1));
+}
+
+void bottleCork(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place,
+                const BoneFn& bone) {
+  b.surface(k.cork, place(limb({0, 0, 15.6f}, {0, 0, 17.2f}, taper(0.8f, 0.8f, 0.05f))), bone, grid(8, 3));
+  b.surface(k.cork, place(ellipsoid({0, 0, 17.3f}, {1.05f, 1.05f, 0.7f})), bone, grid(8, 4));
+}
+
+// The bottle as the right paw holds it: upright in front of the palm when the forearm points forward.
+SurfaceFn inRightPaw(SurfaceFn f) {
+  return [f](float u, float v) {
+    V3 p = f(u, v);
+    // Bottle frame: +z along the neck. In the paw's bind frame the neck points forward (-x).
+    V3 c{-0.9f, 16.1f, 16.3f};
+    return c + V3{-p.z + 5.5f, p.y, p.x - 4.2f};
+  };
+}
+
+// ---- Animations ---------------------------------------------------------------------------------------------------
+
+// Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
+const V3 kMouthFront{-14, 1.5f, 40};
+
+std::vector<Animation> animations(const Skeleton& sk) {
+  (void)sk;
+  std::vector<Animation> out;
+  auto idleLayer = [](float, float sec, Pose& p) { breathe(p, sec); };
+
+  {  // idle: stands, breathes, looks about.
+    Animation a = anim("idle", 4);
+    a.key(0, B()).key(0.35f, B().head(0.05f, 0.25f)).key(0.7f, B().head(-0.03f, -0.2f)).key(1, B());
+    a.layer(idleLayer);
+    out.push_back(a);
+  }
+  {  // wave_hand: right arm up, the paw waves, a friendly head tilt.
+    Animation a = anim("wave_hand", 4);
+    B up = B().armR(2.2f, 0.25f).elbowR(0.25f, 0.6f).pawR(0.2f, 0, 0).head(0.1f, 0, -0.15f).body(0, 0.05f);
+    a.key(0, B()).key(0.18f, up).key(0.82f, up).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.15f, 0.22f, 0.78f, 0.85f);
+      p.rot[kForeR].x += 0.35f * wave(sec, 2.2f) * w;
+      p.rot[kPawR].x += 0.25f * wave(sec, 2.2f, 0.2f) * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // sad_wait: slumps, sighs, scuffs a foot.
+    Animation a = anim("sad_wait", 5);
+    B slump =
+        B().body(0.18f).head(-0.45f, 0.1f, 0.1f).armR(0.02f, -0.05f).armL(0.02f, -0.05f).elbowR(0.1f).elbowL(0.1f);
+    B sigh = B().body(-0.05f).head(0.1f).armR(0.1f, 0.05f).armL(0.1f, 0.05f);
+    B scuff = B(slump).footR(-2.5f, 0, 1.2f, -0.2f).head(-0.5f, 0.3f, 0.1f);
+    a.key(0, B())
+        .key(0.2f, slump)
+        .key(0.35f, sigh)
+        .key(0.5f, slump)
+        .key(0.62f, scuff)
+        .key(0.72f, slump)
+        .key(0.8f, B(scuff).footR(1.5f, 0, 0.8f, 0.1f))
+        .key(0.88f, slump)
+        .key(1, B());
+    a.layer([](float, float sec, Pose& p) { breathe(p, sec, 0.6f); });
+    out.push_back(a);
+  }
+  {  // wild_wait: bounces on his knees, pumps his arms, bobs his head.
+    Animation a = anim("wild_wait", 4);
+    a.key(0, B()).key(0.1f, B().hips(0, 0, -1.5f)).key(0.9f, B().hips(0, 0, -1.5f)).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.05f, 0.15f, 0.85f, 0.95f);
+      float beat = wave(sec, 2.0f);
+      p.move[kPelvis].z += 1.6f * std::fabs(beat) * w;
+      p.move[kPelvis].y += 1.2f * wave(sec, 1.0f) * w;
+      p.rot[kArmR] = lerp(p.rot[kArmR], V3{0.5f + 0.5f * beat, 0.6f + 0.6f * beat, 0}, w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], V3{-0.5f + 0.5f * beat, 0.6f - 0.6f * beat, 0}, w);
+      p.rot[kForeR].y += 1.2f * w;
+      p.rot[kForeL].y += 1.2f * w;
+      p.rot[kHead].y += 0.15f * beat * w;
+      p.rot[kHead].x += 0.12f * wave(sec, 1.0f) * w;
+      p.rot[kChest].z += 0.15f * wave(sec, 1.0f) * w;
+    });
+    out.push_back(a);
+  }
+  {  // sneeze: breath in, head back ... and out at 0.4, head snapping down; rubs his nose.
+    Animation a = anim("sneeze", 3);
+    B in1 = B().body(-0.12f).head(0.35f, 0, 0).jaw(0.15f).armR(0.3f, 0.5f).elbowR(1.2f).armL(0.3f, 0.5f).elbowL(1.2f);
+    B in2 = B(in1).body(-0.2f).head(0.5f).jaw(0.3f);
+    B achoo = B().body(0.35f)
+                  .head(-0.5f)
+                  .jaw(0.5f)
+                  .armR(0.4f, 0.3f)
+                  .armL(0.4f, 0.3f)
+                  .elbowR(0.6f)
+                  .elbowL(0.6f)
+                  .hips(0.8f, 0, -1.0f)
+                  .ears(0.3f);
+    B rub = B().body(0.05f).head(-0.1f, 0, 0).reachR({-16, 2, 42});
+    a.key(0, B())
+        .key(0.2f, in1)
+        .key(0.36f, in2)
+        .key(0.41f, achoo)
+        .key(0.5f, B(achoo).jaw(0.1f))
+        .key(0.6f, rub)
+        .key(0.82f, B(rub).reachR({-16, -1, 42}))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.6f, 0.64f, 0.78f, 0.84f);
+      p.move[kPawR].y += 2.0f * wave(sec, 4) * w;
+      breathe(p, sec, 0.5f);
+    });
+    out.push_back(a);
+  }
+  {  // cheer_foot: both arms up, kicks with his right foot, hops onto it.
+    Animation a = anim("cheer_foot", 3.5f);
+    B cheer = B().armR(2.6f, 0.2f).armL(2.6f, 0.2f).elbowR(0.3f, 0.2f).elbowL(0.3f, 0.2f).head(0.25f);
+    B kick = B(cheer).footR(-5, 4, 7, 0.4f).hips(1, -1.5f, 0).body(-0.1f, 0.1f);
+    B hop = B(cheer).hips(0, 0, 2.5f).footR(0, 0, 2.5f).footL(0, 0, 2.5f);
+    a.key(0, B())
+        .key(0.15f, cheer)
+        .key(0.28f, kick)
+        .key(0.4f, cheer)
+        .key(0.5f, hop)
+        .key(0.58f, cheer)
+        .key(0.7f, kick)
+        .key(0.82f, cheer)
+        .key(1, B());
+    a.layer(idleLayer);
+    out.push_back(a);
+  }
+  {  // shake_hand_1: holds out his right paw to the viewer and pumps it.
+    Animation a = anim("shake_hand_1", 2.6f);
+    B offer = B().reachR({-19, 13, 33}).pawR(0, 0, -0.4f).body(0.15f, 0, -0.15f).head(0.1f, -0.15f, 0.15f);
+    a.key(0, B()).key(0.22f, offer).key(0.78f, offer).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      p.move[kPawR].z += 3.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.rot[kHead].y += 0.06f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // shake_hand_2: a champion's greeting, both paws clasped over his head, shaken side to side.
+    Animation a = anim("shake_hand_2", 2.6f);
+    B clasp = B().reachR({-4, 1.5f, 60}).reachL({-4, -1.5f, 60}).head(0.15f);
+    a.key(0, B()).key(0.22f, clasp).key(0.8f, clasp).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
+      float s = wave(sec, 2.0f);
+      p.move[kPawR].y += 4 * s * w;
+      p.move[kPawL].y += 4 * s * w;
+      p.rot[kChest].x -= 0.06f * s * w;
+      p.rot[kHead].z += 0.1f * s * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // shake_head: "no, no": the head turns from side to side, a paw waves along.
+    Animation a = anim("shake_head", 2.6f);
+    B no = B().head(-0.05f).armR(0.2f, 0.4f).elbowR(1.3f).pawR(0, 0, 0.3f);
+    a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
+      p.rot[kHead].z += 0.55f * wave(sec, 1.8f) * w;
+      p.rot[kNeck].z += 0.2f * wave(sec, 1.8f) * w;
+      p.rot[kForeR].x += 0.35f * wave(sec, 1.8f, 0.25f) * w;
+      p.rot[kChest].z += 0.06f * wave(sec, 1.8f) * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // gum_take: takes gum from his side (0.2), puts it in his mouth (0.4 - 0.6) and chews till 0.87.
+    Animation a = anim("gum_take", 5);
+    B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
+    B lift = B().reachR({-12, 6, 34}).head(-0.05f, 0.1f);
+    B mouth = B().reachR(kMouthFront).head(0.05f).jaw(0.25f);
+    B chew = B().head(0.05f);
+    a.key(0, B())
+        .key(0.16f, reach)
+        .key(0.22f, reach)
+        .key(0.34f, lift)
+        .key(0.42f, mouth)
+        .key(0.56f, B(mouth).jaw(0.1f))
+        .key(0.66f, chew)
+        .key(0.87f, chew)
+        .key(0.93f, B().reachL({-13, -7, 22}).head(0.1f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.6f, 0.64f, 0.84f, 0.88f);
+      p.rot[kJaw].y -= 0.12f * (0.5f + 0.5f * wave(sec, 2.6f)) * w;
+      p.rot[kHead].x += 0.05f * wave(sec, 1.3f) * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // gum_burst: chews, blows a bubble (0.4 - 0.65), it bursts over his face, he wipes it off by 0.87.
+    Animation a = anim("gum_burst", 5);
+    B chew = B().head(0.05f);
+    B blow = B().body(0.15f).head(0.05f).jaw(0.05f).armR(0.8f, 0.5f).armL(0.8f, 0.5f).elbowR(0.9f).elbowL(0.9f);
+    B burst = B().body(-0.2f)
+                  .head(0.4f)
+                  .jaw(0.3f)
+                  .armR(1.5f, 0.3f)
+                  .armL(1.5f, 0.3f)
+                  .elbowR(0.5f)
+                  .elbowL(0.5f)
+                  .hips(1.5f, 0, 0)
+                  .ears(0.4f);
+    B wipe = B().body(0.1f).head(-0.1f).reachR({-15, 4, 44}).reachL({-15, -4, 44});
+    a.key(0, B())
+        .key(0.1f, chew)
+        .key(0.36f, chew)
+        .key(0.42f, blow)
+        .key(0.64f, B(blow).body(0.2f))
+        .key(0.67f, burst)
+        .key(0.72f, B(burst).head(0.2f))
+        .key(0.76f, wipe)
+        .key(0.85f, B(wipe).head(-0.2f))
+        .key(0.92f, B().head(0.05f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.02f, 0.08f, 0.32f, 0.38f);
+      p.rot[kJaw].y -= 0.12f * (0.5f + 0.5f * wave(sec, 2.6f)) * w;
+      float wp = window(f, 0.74f, 0.77f, 0.84f, 0.87f);
+      p.move[kPawR].z += 2.5f * wave(sec, 3) * wp;
+      p.move[kPawL].z -= 2.5f * wave(sec, 3) * wp;
+      float blowing = window(f, 0.4f, 0.45f, 0.6f, 0.65f);
+      p.rot[kChest].y -= 0.03f * wave(sec, 1.5f) * blowing;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // clear_tree: steps to the tree at his left, grips it and shakes it hard (0.46 - 0.55), admires it.
+    Animation a = anim("clear_tree", 6);
+    B turn = B().body(0.05f, 0, 0.35f).head(0.1f, 0.5f).hipsTurn(0, 0, 0.15f);
+    B grip = B().body(0.15f, 0.15f, 0.55f)
+                 .head(0.15f, 0.55f)
+                 .hips(-1, -6, -1)
+                 .hipsTurn(0, 0, 0.3f)
+                 .reachR({-9, -20, 34})
+                 .reachL({2, -27, 30});
+    B proud = B().body(-0.05f, 0, 0.25f)
+                  .head(0.25f, 0.55f)
+                  .armR(0.25f, 0.1f)
+                  .elbowR(0.2f)
+                  .reachL({-10, -14, 22})
+                  .pawL(0, 0, 0.3f);
+    a.key(0, B())
+        .key(0.2f, turn)
+        .key(0.38f, grip)
+        .key(0.46f, grip)
+        .key(0.55f, grip)
+        .key(0.66f, turn)
+        .key(0.82f, proud)
+        .key(0.92f, proud)
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.44f, 0.46f, 0.55f, 0.57f);
+      float s = wave(sec, 6);
+      p.move[kPawR].y += 2.2f * s * w;
+      p.move[kPawL].y += 2.2f * s * w;
+      p.move[kPawR].z += 1.2f * wave(sec, 6, 0.25f) * w;
+      p.move[kPawL].z += 1.2f * wave(sec, 6, 0.25f) * w;
+      p.rot[kChest].x += 0.08f * s * w;
+      p.rot[kHead].x -= 0.1f * s * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // play_harp: steps up to the harp, plucks its strings from 0.05 to 0.95 with swaying phrases, bows.
+    constexpr float seconds = kHarpTrackSeconds / 0.8f;
+    Animation a = anim("play_harp", seconds, 8);
+    B ready = B().reachR({-12, 5, 27}).reachL({-12, -5, 24}).body(0.12f).head(-0.2f);
+    B bow = B().body(0.45f).head(-0.3f).armR(0.1f, 0.3f).armL(0.1f, 0.3f);
+    a.key(0, B())
+        .key(0.02f, B().reachR({-9, 2, 30}).reachL({-9, -2, 30}).head(0.1f))
+        .key(0.045f, ready)
+        .key(0.955f, ready)
+        .key(0.975f, bow)
+        .key(1, B());
+    a.layer([seconds](float f, float sec, Pose& p) {
+      float w = window(f, 0.045f, 0.06f, 0.94f, 0.955f);
+      // Plucks: each paw moves along the strings in phrases and flicks in and out on every note.
+      float phrase = wave(sec, 1 / 7.5f);
+      float right = wave(sec, 0.7f) * 3.5f + phrase * 1.5f;
+      float left = wave(sec, 0.55f, 0.3f) * 3.5f - phrase * 1.2f;
+      float pluckR = std::fabs(wave(sec, 1.6f)), pluckL = std::fabs(wave(sec, 1.6f, 0.25f));
+      // A glissando every 12 s: the right paw sweeps across all strings.
+      float g = std::fmod(sec, 12.0f);
+      float gl = window(g, 8.5f, 9.0f, 10.0f, 10.5f);
+      p.move[kPawR].y += (right * (1 - gl) + gl * (-6 + 12 * ramp(g, 9, 10))) * w;
+      p.move[kPawR].z += (2.5f * pluckR + gl * 3) * w;
+      p.move[kPawR].x -= 1.2f * pluckR * w;
+      p.move[kPawL].y += left * w;
+      p.move[kPawL].z += 2.5f * pluckL * w;
+      p.move[kPawL].x -= 1.2f * pluckL * w;
+      p.rot[kPawR].x += 0.25f * pluckR * w;
+      p.rot[kPawL].x -= 0.25f * pluckL * w;
+      p.rot[kChest].x += 0.07f * phrase * w;
+      p.rot[kHead].z += 0.2f * wave(sec, 1 / 9.0f) * w;
+      p.rot[kHead].x -= 0.12f * phrase * w;
+      p.rot[kHead].y += 0.08f * wave(sec, 1 / 5.0f) * w;
+      p.move[kPelvis].y += 0.8f * phrase * w;
+      (void)seconds;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // dress_hat: reaches down for the hat (0.3), lifts it over his head and puts it on at 0.65, proud.
+    Animation a = anim("dress_hat", 4);
+    B down = B().reachR({4, 19, 13}).body(0.2f, -0.15f).head(-0.3f, -0.5f);
+    B lift = B().reachR({-6, 10, 52}).head(0.15f, -0.1f);
+    B over = B().reachR({-3, 6, 64}).head(0.25f);
+    B on = B().reachR({-2.5f, 6.5f, 62}).head(0.05f);
+    B adjust = B().reachR({-6, 10, 54}).reachL({-6, -10, 54}).head(0.1f);
+    B proud = B().head(0.3f, 0, 0.1f).body(-0.05f).reachR({-4, 15, 22}).reachL({-4, -15, 22});
+    a.key(0, B())
+        .key(0.24f, down)
+        .key(0.32f, down)
+        .key(0.5f, lift)
+        .key(0.59f, over)
+        .key(0.65f, on)
+        .key(0.74f, adjust)
+        .key(0.86f, proud)
+        .key(0.94f, proud)
+        .key(1, B());
+    a.layer([](float, float sec, Pose& p) { breathe(p, sec); });
+    out.push_back(a);
+  }
+  {  // wizard: raises his arms, gathers the magic and casts it at the tree to his left (0.45 - 0.55).
+    Animation a = anim("wizard", 5);
+    B gather = B().armR(2.3f, 0.5f)
+                   .armL(2.3f, 0.5f)
+                   .elbowR(0.5f, 0.3f)
+                   .elbowL(0.5f, 0.3f)
+                   .head(0.35f)
+                   .body(-0.1f)
+                   .hips(0, 0, -1.5f);
+    B cast = B().reachR({-8, -24, 40}).reachL({0, -27, 42}).body(0.1f, 0.2f, 0.5f).head(0.1f, 0.7f).hips(0, -2, 0);
+    a.key(0, B())
+        .key(0.2f, B().armR(0.6f, 0.9f).armL(0.6f, 0.9f).elbowR(1.3f).elbowL(1.3f))
+        .key(0.38f, gather)
+        .key(0.46f, cast)
+        .key(0.62f, cast)
+        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.15f, 0.2f, 0.36f, 0.42f);
+      p.rot[kPawR].x += 0.4f * wave(sec, 3) * w;
+      p.rot[kPawL].x -= 0.4f * wave(sec, 3, 0.5f) * w;
+      float c = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
+      p.move[kPawR].z += 1.5f * wave(sec, 5) * c;
+      p.move[kPawL].z += 1.5f * wave(sec, 5, 0.5f) * c;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {  // lights_on_off: winds up and claps at 0.6; "ta-da" toward the tree.
+    Animation a = anim("lights_on_off", 3);
+    B wind = B().reachR({-8, 15, 37}).reachL({-8, -15, 37}).body(-0.1f).head(0.2f);
+    B clap = B().reachR({-17, 1.8f, 36}).reachL({-17, -1.8f, 36}).body(0.1f).head(0).ears(0.2f);
+    B tada = B().armR(1.6f, 0.4f).armL(1.6f, 0.4f).elbowR(0.2f).elbowL(0.2f).head(0.2f, 0.4f).body(0, 0, 0.2f);
+    a.key(0, B()).key(0.35f, wind).key(0.5f, wind).key(0.6f, clap).key(0.66f, clap).key(0.82f, tada).key(1, B());
+    a.layer(idleLayer);
+    out.push_back(a);
+  }
+  {  // lights_dance: side steps to the blinking lights, pointing up in turn, head bobbing to the beat.
+    Animation a = anim("lights_dance", 8);
+    a.key(0, B()).key(0.06f, B().hips(0, 0, -1)).key(0.94f, B().hips(0, 0, -1)).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.0f, 0.07f, 0.93f, 1.0f);
+      float beat = wave(sec, 1.0f);  // a step each half second
+      p.move[kPelvis].y += 3.5f * beat * w;
+      p.move[kPelvis].z += 1.0f * std::fabs(wave(sec, 2.0f)) * w;
+      p.move[kFootR].y += 3.5f * std::max(0.0f, beat) * w;
+      p.move[kFootL].y += 3.5f * std::min(0.0f, beat) * w;
+      p.move[kFootR].z += 1.5f * std::max(0.0f, wave(sec, 1.0f, 0.75f)) * w;
+      p.move[kFootL].z += 1.5f * std::max(0.0f, wave(sec, 1.0f, 0.25f)) * w;
+      float pr = std::max(0.0f, beat), pl = std::max(0.0f, -beat);
+      p.rot[kArmR] = lerp(p.rot[kArmR], V3{0.4f + 2.1f * pr, 0.3f, 0}, w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], V3{-0.4f - 2.1f * pl, 0.3f, 0}, w);
+      p.rot[kForeR].y += (1.2f - 0.9f * pr) * w;
+      p.rot[kForeL].y += (1.2f - 0.9f * pl) * w;
+      p.rot[kChest].x -= 0.12f * beat * w;
+      p.rot[kHead].y += 0.12f * wave(sec, 2.0f) * w;
+      p.rot[kHead].x += 0.15f * beat * w;
+      p.rot[kPelvis].z += 0.15f * beat * w;
+    });
+    out.push_back(a);
+  }
+  {  // firework_dance: hops for joy, arms high, a full spin in the middle.
+    Animation a = anim("firework_dance", 9);
+    B joy = B().armR(2.4f, 0.3f).armL(2.4f, 0.3f).elbowR(0.3f).elbowL(0.3f).head(0.35f);
+    a.key(0, B())
+        .key(0.08f, joy)
+        .key(0.4f, joy)
+        .key(0.55f, B(joy).spin(2 * kPi))
+        .key(0.9f, B(joy).spin(2 * kPi))
+        .key(1, B().spin(2 * kPi));
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.05f, 0.1f, 0.88f, 0.95f);
+      float hop = std::max(0.0f, wave(sec, 1.25f));
+      p.move[kPelvis].z += 4.5f * hop * w - 1.2f * (1 - hop) * w;
+      p.rot[kArmR].x += 0.35f * wave(sec, 2.5f) * w;
+      p.rot[kArmL].x -= 0.35f * wave(sec, 2.5f, 0.5f) * w;
+      p.rot[kForeR].x += 0.4f * wave(sec, 2.5f) * w;
+      p.rot[kForeL].x -= 0.4f * wave(sec, 2.5f, 0.5f) * w;
+      p.rot[kHead].z += 0.25f * wave(sec, 0.6f) * w;
+      p.rot[kChest].x += 0.1f * wave(sec, 0.6f) * w;
+      p.rot[kEarR].x += 0.2f * hop * w;
+      p.rot[kEarL].x -= 0.2f * hop * w;
+    });
+    out.push_back(a);
+  }
+  {  // bengal_dance: a swaying lead-in, then big arm circles with the sparklers (0.3 - 0.7), a bow.
+    Animation a = anim("bengal_dance", 10);
+    B open = B().armR(1.3f, 0.5f).armL(1.3f, 0.5f).elbowR(0.6f).elbowL(0.6f).head(0.15f);
+    a.key(0, B())
+        .key(0.12f, B().hips(0, 0, -1))
+        .key(0.27f, open)
+        .key(0.73f, open)
+        .key(0.86f, B().hips(0, 0, -1))
+        .key(0.93f, B().body(0.35f).head(-0.2f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float lead = window(f, 0.0f, 0.08f, 0.82f, 0.9f);
+      p.move[kPelvis].y += 2.5f * wave(sec, 0.75f) * lead;
+      p.rot[kChest].x -= 0.08f * wave(sec, 0.75f) * lead;
+      p.rot[kHead].z += 0.2f * wave(sec, 0.75f) * lead;
+      float w = window(f, 0.27f, 0.31f, 0.69f, 0.73f);
+      float c = std::cos(sec * 2 * kPi * 0.8f), s = std::sin(sec * 2 * kPi * 0.8f);
+      p.rot[kArmR].x += 0.9f * c * w;
+      p.rot[kArmR].y += 0.9f * s * w;
+      p.rot[kArmL].x += 0.9f * c * w;
+      p.rot[kArmL].y += 0.9f * s * w;
+      p.move[kPelvis].z -= 1.5f * std::fabs(wave(sec, 1.6f)) * w;
+    });
+    out.push_back(a);
+  }
+  {  // sit_dance: sits down on the floe, dances seated (sways, kicks, pumps his arms), gets up.
+    Animation a = anim("sit_dance", 10);
+    // Down on his bottom, leaning back a little, legs slanting forward with the toes up.
+    B sit = B().legsFree(0).hips(0.5f, 0, -5.0f).hipsTurn(-0.3f).body(0.35f).head(0.1f);
+    sit.p.rot[kThighR] = sit.p.rot[kThighL] = {0, 0.75f, 0};
+    sit.p.rot[kShinR] = sit.p.rot[kShinL] = {0, -0.05f, 0};
+    B crouch = B().hips(0, 0, -3.5f).body(0.3f).armR(0.3f, 0.7f).armL(0.3f, 0.7f);
+    B lowering = B(sit).hips(0.5f, 0, -1.5f).legsFree(0.4f);
+    a.key(0, B())
+        .key(0.06f, crouch)
+        .key(0.095f, lowering)
+        .key(0.13f, sit)
+        .key(0.87f, sit)
+        .key(0.905f, lowering)
+        .key(0.94f, crouch)
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.13f, 0.17f, 0.83f, 0.87f);
+      float beat = wave(sec, 1.0f);
+      p.rot[kSpine].x += 0.12f * beat * w;
+      p.rot[kChest].x += 0.1f * beat * w;
+      p.rot[kHead].x -= 0.15f * beat * w;
+      p.rot[kHead].y += 0.1f * wave(sec, 2.0f) * w;
+      p.rot[kArmR] = lerp(p.rot[kArmR], V3{0.6f + 0.6f * beat, 0.9f, 0}, w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], V3{-0.6f + 0.6f * beat, 0.9f, 0}, w);
+      p.rot[kForeR].y += (1.0f + 0.5f * beat) * w;
+      p.rot[kForeL].y += (1.0f - 0.5f * beat) * w;
+      p.rot[kThighR].y += 0.35f * std::max(0.0f, wave(sec, 1.0f, 0.25f)) * w;
+      p.rot[kThighL].y += 0.35f * std::max(0.0f, wave(sec, 1.0f, 0.75f)) * w;
+      p.rot[kShinR].y -= 0.3f * std::max(0.0f, wave(sec, 1.0f, 0.25f)) * w;
+      p.rot[kShinL].y -= 0.3f * std::max(0.0f, wave(sec, 1.0f, 0.75f)) * w;
+    });
+    out.push_back(a);
+  }
+  return out;
+}
+
+// The actions whose props follow his paws and head; they add their own props' parts.
+void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Skins& k, ModelDesc::BodyPart* parts);
+
+}  // namespace
+
+CharacterModel makeBear() {
+  CharacterModel m;
+  m.file = "bear.mdl";
+  const Skeleton& sk = skeleton();
+  Skins k = addTextures(m.textures);
+  writeBones(sk, m.desc);
+  m.desc.textures = m.textures.records;
+
+  std::vector<Animation> anims = animations(sk);
+  auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
+  auto empty = [] { return ModelDesc::Submodel{}; };
+
+  std::vector<ModelDesc::BodyPart> parts(12);
+  {
+    SubmodelBuilder b(sk);
+    bodyPart(b, k);
+    parts[0] = {"body", 1, {sub(b, "body")}};
+  }
+  {
+    std::vector<ModelDesc::Submodel> looks{empty()};
+    SubmodelBuilder gum(sk);
+    gumFace(gum, k);
+    looks.push_back(sub(gum, "gum_face"));
+    SubmodelBuilder sooty(sk);
+    faceShell(sooty, k.soot, false, 1);
+    looks.push_back(sub(sooty, "sooty_face"));
+    SubmodelBuilder clean(sk);
+    faceShell(clean, k.soot, true, 1);
+    looks.push_back(sub(clean, "sooty_clean_eyes"));
+    parts[1] = {"face", 1, looks};
+  }
+  {
+    SubmodelBuilder b(sk);
+    hat(
+        b, k, [](SurfaceFn f) { return f; }, boneOf(kHead));
+    parts[2] = {"hat", 1, {empty(), sub(b, "hat_on")}};
+  }
+  {
+    SubmodelBuilder b(sk);
+    b.surface(k.wrap, ellipsoid({-4.4f, 16.0f, 14.6f}, {0.7f, 2.4f, 1.3f}), boneOf(kPawR), grid(10, 6));
+    parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
+  }
+  {
+    SubmodelBuilder b(sk);
+    auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
+    b.surface(k.gum, displaced(ellipsoid({-12.4f, 0.6f, 42.3f}, {1.1f, 1.7f, 0.8f}), {-12.4f, 0.6f, 42.3f}, lumps),
+              boneOf(kHead), grid(10, 6));
+    parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
+  }
+  addPropAnimations(anims, m, k, parts.data());
+  {
+    SubmodelBuilder b(sk);
+    headPart(b, k);
+    parts[10] = {"head", 1, {sub(b, "head")}};
+    SubmodelBuilder a(sk);
+    armsPart(a, k);
+    parts[11] = {"arms", 1, {sub(a, "arms")}};
+  }
+  int base = 1;
+  for (ModelDesc::BodyPart& p : parts) {
+    p.base = base;
+    base *= static_cast<int>(p.submodels.size());
+  }
+  m.desc.bodyParts = parts;
+  for (const Animation& a : anims) a.write(m.desc);
+  return m;
+}
+
+// ---- The actions with props ---------------------------------------------------------------------------------------
+
+namespace {
+
+void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Skins& k, ModelDesc::BodyPart* parts) {
+  const Skeleton& sk = skeleton();
+  auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
+  auto empty = [] { return ModelDesc::Submodel{}; };
+  auto same = [](SurfaceFn f) { return f; };
+
+  // The hat in his paw: the worn hat as his right paw holds it at 0.65 of "dress_hat", when it reaches his head.
+  for (const Animation& a : out) {
+    if (a.name() != "dress_hat") continue;
+    PoseMatrices at = solve(sk, a.sample(0.65f));
+    SubmodelBuilder b(sk, &at);
+    hat(
+        b, k, [&](SurfaceFn f) { return posed(f, at, kHead); }, boneOf(kPawR));
+    parts[5] = {"hat_paw", 1, {empty(), sub(b, "hat_in_paw")}};
+  }
+
+  {  // blow_dudka: takes out the pipe (0.2), raises it and blows at the bird to his left (0.5 - 0.6), laughs.
+    auto keys = [](Animation& a, V3 gripR, V3 gripL) {
+      B take = B().reachR({4, 18, 20}).head(-0.2f, -0.3f);
+      B look = B().body(0, 0, 0.45f).head(0.1f, 0.55f).reachR({-12, 3, 30}).reachL({-12, -4, 28});
+      B blow = B().body(0.12f, 0, 0.5f).head(0.05f, 0.5f).reachR(gripR).reachL(gripL);
+      B laugh = B().body(-0.15f, 0, 0.2f).head(0.35f, 0.2f).reachR({-12, 5, 26}).reachL({-9, -12, 25}).jaw(0.3f);
+      a.key(0, B())
+          .key(0.17f, take)
+          .key(0.23f, take)
+          .key(0.36f, look)
+          .key(0.47f, blow)
+          .key(0.6f, blow)
+          .key(0.68f, laugh)
+          .key(0.8f, laugh)
+          .key(0.87f, B(take).head(0, 0))
+          .key(1, B());
+      a.layer([](float f, float sec, Pose& p) {
+        float w = window(f, 0.49f, 0.51f, 0.58f, 0.6f);
+        p.rot[kChest].y += 0.04f * wave(sec, 7) * w;
+        p.rot[kEarR].x += 0.3f * w;
+        p.rot[kEarL].x -= 0.3f * w;
+        float l = window(f, 0.62f, 0.66f, 0.78f, 0.82f);
+        p.rot[kChest].y += 0.06f * wave(sec, 5) * l;
+        p.rot[kHead].y += 0.08f * wave(sec, 5) * l;
+        breathe(p, sec);
+      });
+    };
+    Animation probe = anim("blow_dudka", 6);
+    keys(probe, {-14, 2, 34}, {-16, -2, 31});
+    PoseMatrices at = solve(sk, probe.sample(0.5f));
+    // Where the pipe lies at 0.5 in model space, and the paws on it.
+    auto onPipe = [&](float d) {
+      V3 p = kPipeMouth + kPipeDir * d;
+      return at.apply(kHead, p - sk.bones[kHead].pos);
+    };
+    // The wrist sits a little above and behind the grip point.
+    V3 gripR = onPipe(5.5f) + V3{2.0f, 0.5f, 2.4f}, gripL = onPipe(9.5f) + V3{2.0f, -0.5f, 2.2f};
+    Animation a = anim("blow_dudka", 6);
+    keys(a, gripR, gripL);
+    PoseMatrices at2 = solve(sk, a.sample(0.5f));
+    SubmodelBuilder held(sk, &at2);
+    pipe(
+        held, k, [&](SurfaceFn f) { return posed(f, at2, kHead); }, boneOf(kPawR), false);
+    SubmodelBuilder blowing(sk);
+    pipe(blowing, k, same, boneOf(kHead), true);
+    parts[6] = {"pipe", 1, {empty(), sub(held, "pipe_held"), sub(blowing, "pipe_blowing")}};
+    out.push_back(a);
+  }
+
+  {
+    SubmodelBuilder b(sk);
+    harp(b, k);
+    parts[7] = {"harp", 1, {empty(), sub(b, "harp")}};
+  }
+
+  {  // open_champagne: picks up the bottle (0.075), hands it to his left paw (0.175), works the cork out (0.35),
+     // drinks, cheers and throws the bottle back over his left shoulder at 0.95.
+    Animation a = anim("open_champagne", 8);
+    B pick = B().reachR({3, 18, 10}).body(0.25f, -0.1f).head(-0.35f, -0.4f);
+    B front = B().reachR({-11, 4, 28}).head(-0.1f);
+    B hand = B().reachR({-11, 2.5f, 28}).reachL({-11, -4.5f, 27}).head(-0.15f);
+    B work = B().reachL({-11, -4.5f, 27}).reachR({-17, -3.5f, 39}).head(-0.05f).body(0.05f);
+    B pop = B().reachL({-12, -5, 29}).reachR({-6, 12, 40}).body(-0.15f).head(0.3f, 0, 0.1f).jaw(0.3f).ears(0.4f);
+    B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
+    B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f);
+    B windup = B().reachL({5, -14, 40}).body(-0.15f, 0.15f, -0.2f).head(0.2f, 0.3f);
+    B toss = B().reachL({3, -15, 40}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
+    a.key(0, B())
+        .key(0.075f, pick)
+        .key(0.13f, front)
+        .key(0.175f, hand)
+        .key(0.22f, work)
+        .key(0.34f, work)
+        .key(0.37f, pop)
+        .key(0.45f, B(pop).jaw(0))
+        .key(0.52f, drink)
+        .key(0.62f, drink)
+        .key(0.72f, cheer)
+        .key(0.82f, cheer)
+        .key(0.9f, windup)
+        .key(0.95f, toss)
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.2f, 0.23f, 0.32f, 0.35f);
+      p.move[kPawR].y += 1.2f * wave(sec, 4) * w;
+      p.move[kPawL].x += 1.0f * wave(sec, 4, 0.5f) * w;
+      float c = window(f, 0.68f, 0.72f, 0.82f, 0.86f);
+      p.move[kPelvis].z += 1.5f * std::fabs(wave(sec, 1.5f)) * c;
+      breathe(p, sec);
+    });
+    PoseMatrices pickAt = solve(sk, a.sample(0.1f));
+    (void)pickAt;
+    PoseMatrices handAt = solve(sk, a.sample(0.175f));
+    SubmodelBuilder right(sk), left(sk, &handAt), corkR(sk), corkL(sk, &handAt);
+    bottle(right, k, inRightPaw, boneOf(kPawR));
+    bottle(
+        left, k, [&](SurfaceFn f) { return posed(inRightPaw(f), handAt, kPawR); }, boneOf(kPawL));
+    bottleCork(corkR, k, inRightPaw, boneOf(kPawR));
+    bottleCork(
+        corkL, k, [&](SurfaceFn f) { return posed(inRightPaw(f), handAt, kPawR); }, boneOf(kPawL));
+    parts[8] = {"bottle", 1, {empty(), sub(right, "bottle_right"), sub(left, "bottle_left")}};
+    parts[9] = {"cork", 1, {empty(), sub(corkR, "cork_right"), sub(corkL, "cork_left")}};
+    out.push_back(a);
+  }
+
+  // The rocket: waits for the albatross, peers at the rocket, the blast at 0.7, looks up at the fireworks,
+  // rubs his eyes and wipes his face.
+  B watch = B().head(0.1f, 0.3f).body(0, 0, 0.1f);
+  B skyward = B().head(0.55f, 0.1f).body(-0.15f).armR(0.15f, 0.1f).armL(0.15f, 0.1f).jaw(0.15f);
+  {
+    Animation a = anim("start_wait_rocket", 3);
+    B spot = B().head(0.55f, 0.6f).body(-0.1f, 0, 0.3f).reachL({-10, -24, 48}).jaw(0.2f).ears(0.3f);
+    a.key(0, B()).key(0.3f, spot).key(0.65f, B(spot).head(0.3f, 0.5f)).key(1, watch);
+    a.layer([](float, float sec, Pose& p) { breathe(p, sec); });
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("wait_rocket", 3);
+    a.key(0, watch).key(0.5f, B(watch).head(0.05f, 0.35f)).key(1, watch);
+    a.layer([](float, float sec, Pose& p) {
+      breathe(p, sec);
+      p.move[kFootR].z += 0.8f * std::max(0.0f, wave(sec, 1.333f));
+      p.rot[kFootR].y += 0.15f * std::max(0.0f, wave(sec, 1.333f));
+    });
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("rocket_burst", 5);
+    B peer =
+        B().body(0.35f, 0, -0.1f).head(-0.35f, -0.1f).reachR({-12, 10, 20}).reachL({-12, -10, 20}).hips(0, 0, -1.5f);
+    B blast = B().body(-0.4f)
+                  .head(0.5f)
+                  .armR(2.2f, -0.2f)
+                  .armL(2.2f, -0.2f)
+                  .elbowR(0.3f)
+                  .elbowL(0.3f)
+                  .jaw(0.5f)
+                  .hips(3.5f, 0, 0.5f)
+                  .ears(0.6f);
+    B stunned = B().body(-0.1f).head(0.1f, 0, 0.2f).jaw(0.3f).armR(0.4f, 0).armL(0.4f, 0);
+    a.key(0, watch)
+        .key(0.25f, B().head(-0.2f))
+        .key(0.45f, peer)
+        .key(0.68f, B(peer).body(0.45f))
+        .key(0.72f, blast)
+        .key(0.8f, B(blast).hips(2, 0, 0))
+        .key(0.9f, stunned)
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.8f, 0.84f, 0.95f, 1.0f);
+      p.rot[kHead].z += 0.25f * wave(sec, 2.5f) * w;
+      p.rot[kChest].x += 0.06f * wave(sec, 2.5f) * w;
+    });
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("head_up", 14);
+    a.key(0, B()).key(0.1f, skyward).key(0.94f, skyward).key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.08f, 0.14f, 0.9f, 0.95f);
+      p.rot[kHead].z += 0.12f * wave(sec, 1 / 5.0f) * w;
+      p.rot[kHead].y += 0.08f * wave(sec, 1 / 3.0f) * w;
+      p.rot[kEarR].x += 0.15f * w;
+      p.rot[kEarL].x -= 0.15f * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("head_down", 2);
+    a.key(0, skyward).key(0.8f, B().head(-0.08f)).key(1, B());
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("clear_eyes", 3.5f);
+    B rub = B().reachR({-13.5f, 4.5f, 46}).reachL({-13.5f, -4.5f, 46}).head(-0.1f).body(0.05f);
+    a.key(0, B())
+        .key(0.18f, rub)
+        .key(0.45f, rub)
+        .key(0.6f, B().head(0.1f, 0.3f))
+        .key(0.75f, B().head(0.1f, -0.3f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.16f, 0.2f, 0.43f, 0.47f);
+      p.move[kPawR].y += 1.0f * wave(sec, 3) * w;
+      p.move[kPawR].z += 1.0f * wave(sec, 3, 0.25f) * w;
+      p.move[kPawL].y -= 1.0f * wave(sec, 3, 0.5f) * w;
+      p.move[kPawL].z += 1.0f * wave(sec, 3, 0.75f) * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+  {
+    Animation a = anim("clear_face", 4);
+    B wipe1 = B().reachR({-15, 6, 48}).reachL({-15, -6, 48}).head(0.1f);
+    B wipe2 = B().reachR({-15, 3, 40}).reachL({-15, -3, 40}).head(-0.15f);
+    a.key(0, B())
+        .key(0.18f, wipe1)
+        .key(0.3f, wipe2)
+        .key(0.4f, wipe1)
+        .key(0.5f, wipe2)
+        .key(0.6f, B().head(0.05f))
+        .key(0.8f, B().head(0.05f))
+        .key(1, B());
+    a.layer([](float f, float sec, Pose& p) {
+      float w = window(f, 0.6f, 0.63f, 0.78f, 0.82f);
+      p.rot[kHead].x += 0.35f * wave(sec, 4) * w;
+      p.rot[kChest].x += 0.12f * wave(sec, 4, 0.5f) * w;
+      p.rot[kEarR].x += 0.3f * wave(sec, 4) * w;
+      p.rot[kEarL].x += 0.3f * wave(sec, 4) * w;
+      breathe(p, sec);
+    });
+    out.push_back(a);
+  }
+}
+
+}  // namespace
+
+}  // namespace floeplay::mediagen
