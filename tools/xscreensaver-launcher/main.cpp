@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "app/AppFramework.h"
 #include "app/EntryPoint.h"
 #include "app/InstallFolder.h"
@@ -144,7 +146,11 @@ int launch(int argc, char** argv) {
   display::setHostWindow(window);
   setFrameStatsPrinting(a.fps);
   runMode() = RunMode::Screensaver;
-  return runScreensaver();
+  const int code = runScreensaver();
+  // The run has released the device, the window and the audio; what is left is memory, which goes with the
+  // process. Skipping the destructors of the process-wide objects saves the host's SIGTERM some 15 ms.
+  std::fflush(nullptr);
+  ::_exit(code);
 }
 
 }  // namespace
