@@ -135,15 +135,18 @@ BENCHMARK(BM_SpritePass)->Unit(benchmark::kMicrosecond);
 // Both passes of the scene into the recording device: every call a frame makes, kept, and nothing drawn.
 void BM_DrawSubmission(benchmark::State& state) {
   perf::ShowRun& run = *show();
-  size_t draws = 0, calls = 0;
+  size_t draws = 0, calls = 0, vertices = 0;
   for (auto _ : state) {
     run.app().drawFrame();
     draws = run.device().draws().size();
     calls = run.device().calls().size();
+    vertices = 0;
+    for (const gfx::DrawRecord& d : run.device().draws()) vertices += d.vertexCount();
     run.device().clearRecord();
   }
   state.counters["draws"] = double(draws);
   state.counters["calls"] = double(calls);
+  state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(BM_DrawSubmission)->Unit(benchmark::kMicrosecond);
 
