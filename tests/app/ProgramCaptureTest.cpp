@@ -2,6 +2,7 @@
 // program runs without a soundfont; and, with the generated installation folder, the start of the show.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -91,13 +92,35 @@ TEST_F(ProgramCapture, WithoutASoundfontItRunsSilentOfMusic) {
   EXPECT_FALSE(readFile(out("quiet-2.5.png")).empty());
 }
 
+TEST_F(ProgramCapture, AMissingSceneFileEndsTheProgramWithExitCodeOne) {
+  struct Case {
+    const char* file;
+    const char* said;
+  } cases[] = {
+      {"lights1.txt", "lights file not found"},
+      {"xfiles/iceberg.x", "iceberg.x"},
+      {"model/gull1.mdl", "gull1.mdl"},
+  };
+  for (const Case& c : cases) {
+    const fs::path kept = out("kept");
+    fs::rename(out(c.file), kept);
+    const std::string said = out("said.txt").string();
+    const int status =
+        capture("--folder " + folder.root() + " --seconds 1 --trace " + out("t.jsonl").string() + " >" + said);
+    fs::rename(kept, out(c.file));
+    ASSERT_TRUE(WIFEXITED(status)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.file;
+    EXPECT_NE(readFile(said).find(c.said), std::string::npos) << readFile(said);
+  }
+}
+
 TEST(ProgramCaptureArguments, MissingFolderAndBadShotsAreRefused) {
   EXPECT_NE(capture("--folder /nonexistent/floeplay --seconds 0"), 0);
   EXPECT_NE(capture("--shot 3"), 0);
   EXPECT_NE(capture("--shot -1:x.png"), 0);
 }
 
-// The generated installation folder, once it holds everything the scene loads.
+// The installation folder the build generates, with everything the scene loads.
 fs::path generatedMedia() {
   return fs::path(FLOEPLAY_BUILD_DIR) / "media";
 }
@@ -112,7 +135,7 @@ bool generatedMediaComplete(std::string* missing) {
 }
 
 // Reference frames: the shots at these seconds, shrunk by 4 in each direction, kept in tests/fixtures/app.
-// FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
+// When the generated media change on purpose, FLOEPLAY_UPDATE_REFERENCES=1 writes them afresh from the run.
 constexpr int kReferenceSeconds[] = {1, 20, 45};
 constexpr int kShrink = 4;
 
@@ -133,41 +156,25 @@ image::Image shrink(const image::Image& in) {
   return out;
 }
 
-// One run of the generated folder for the whole suite: 45 seconds at 10 frames per second, seed 3.
-class GeneratedMedia : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string missing;
-    if (!generatedMediaComplete(&missing)) {
-      skipReason_ = "build/media has no " + missing + " yet: the whole program cannot load its scene";
-      return;
-    }
-    dir_ = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::string shots;
-    for (int t : kReferenceSeconds)
-      shots += " --shot " + std::to_string(t) + ":" + (dir_ / ("shot_" + std::to_string(t) + ".png")).string();
-    status_ = capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" +
-                      shots + " --trace " + (dir_ / "t.jsonl").string());
-    if (status_ == 0) trace_ = readTrace(dir_ / "t.jsonl");
-  }
-  static void TearDownTestSuite() {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  void SetUp() override {
-    if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
-    ASSERT_EQ(status_, 0);
-  }
-  static inline std::string skipReason_;
-  static inline fs::path dir_;
-  static inline int status_ = -1;
-  static inline std::vector<nlohmann::json> trace_;
-};
+// One run of the generated folder (ctest runs every test in a process of its own, so one test holds all that
+// the run shows): 45 seconds at 10 frames per second, seed 3.
+TEST(GeneratedMedia, TheOpeningTheFirstAircraftAndTheReferenceFrames) {
+  std::string missing;
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
+  const fs::path dir = fs::temp_directory_path() / ("floeplay-generated-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string shots;
+  for (int t : kReferenceSeconds)
+    shots += " --shot " + std::to_string(t) + ":" + (dir / ("shot_" + std::to_string(t) + ".png")).string();
+  ASSERT_EQ(capture("--folder " + generatedMedia().string() + " --fps 10 --seconds 45 --size 640x480 --seed 3" + shots +
+                    " --trace " + (dir / "t.jsonl").string()),
+            0);
+  const auto trace = readTrace(dir / "t.jsonl");
 
-TEST_F(GeneratedMedia, TheShowOpensWithTrackThreeAndTheFirstAircraftComesAtForty) {
+  // The running order opens with track 3; the first aircraft comes at 40 seconds, not before.
   int planes = 0;
   bool sawTrack = false;
-  for (const auto& e : trace_) {
+  for (const auto& e : trace) {
     if (e["e"] == "track" && !sawTrack) {
       EXPECT_EQ(e["index"], 3) << "the running order opens with track 3";
       sawTrack = true;
@@ -181,14 +188,13 @@ TEST_F(GeneratedMedia, TheShowOpensWithTrackThreeAndTheFirstAircraftComesAtForty
   if (!std::getenv("FLOEPLAY_SOUNDFONT") && fs::exists("/usr/share/sounds/sf2/default-GM.sf2")) {
     EXPECT_TRUE(sawTrack) << "with a soundfont the music starts";
   }
-}
 
-TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
+  // The frames against the references.
   const fs::path refs = fs::path(FLOEPLAY_FIXTURES) / "app";
   const bool update = std::getenv("FLOEPLAY_UPDATE_REFERENCES") != nullptr;
   for (int t : kReferenceSeconds) {
     image::Image shot;
-    ASSERT_TRUE(image::loadImage((dir_ / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
+    ASSERT_TRUE(image::loadImage((dir / ("shot_" + std::to_string(t) + ".png")).string(), &shot)) << t;
     const image::Image small = shrink(shot);
     const fs::path refPath = refs / ("reference_" + std::to_string(t) + "s.png");
     if (update) {
@@ -213,12 +219,12 @@ TEST_F(GeneratedMedia, FramesMatchTheReferencesWithinATolerance) {
     EXPECT_LT(sum / double(channels), 6.0) << "frame at " << t << " s";
     EXPECT_LT(double(far) / double(channels), 0.03) << "frame at " << t << " s";
   }
+  fs::remove_all(dir);
 }
 
 TEST(GeneratedMediaWithoutMusic, TheBearFollowsTheRandomSchedulerAndItsOpening) {
   std::string missing;
-  if (!generatedMediaComplete(&missing))
-    GTEST_SKIP() << "build/media has no " << missing << " yet: the whole program cannot load its scene";
+  ASSERT_TRUE(generatedMediaComplete(&missing)) << "build/media has no " << missing;
   const fs::path dir = fs::temp_directory_path() / ("floeplay-nomusic-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ASSERT_EQ(capture("--folder " + generatedMedia().string() +

@@ -157,7 +157,7 @@ Image starImage() {
       centred(img, x, y, u, v);
       float r = std::sqrt(u * u + v * v);
       float core = std::exp(-r * r / 0.012f);
-      float glow = std::exp(-r * r / 0.09f) * 0.35f;
+      float glow = std::exp(-r * r / 0.09f) * 0.5f;
       float spikeH = std::exp(-v * v / 0.0016f) * std::pow(clamp01(1 - std::fabs(u)), 2.5f);
       float spikeV = std::exp(-u * u / 0.0016f) * std::pow(clamp01(1 - std::fabs(v)), 2.5f);
       float du = (u + v) * 0.7071f, dv = (u - v) * 0.7071f;
@@ -165,8 +165,9 @@ Image starImage() {
                     std::exp(-dv * dv / 0.0012f) * std::pow(clamp01(1 - std::fabs(du) * 1.6f), 3.0f)) *
                    0.45f;
       float a = clamp01(core + glow + 0.8f * (spikeH + spikeV) + diag);
-      // Drawn with a doubled colour: 0.5 reads as full white, the rim warms toward gold.
-      Rgba c = mix(rgba(0.50f, 0.42f, 0.26f), rgba(0.52f, 0.51f, 0.48f), clamp01(core * 1.5f + 0.3f));
+      // Drawn with a doubled colour: 0.5 reads as full white; the rim glows a saturated gold, so the stars still
+      // read against a bright daytime sky.
+      Rgba c = mix(rgba(0.50f, 0.30f, 0.06f), rgba(0.52f, 0.51f, 0.48f), clamp01(core * 1.8f + 0.1f));
       c.a = a * edgeFade(img, x, y, 0.08f);
       img.at(x, y) = c;
     }
