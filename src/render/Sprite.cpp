@@ -47,7 +47,8 @@ void Sprite::operator delete(void* p, size_t bytes) noexcept {
     gPoolFree = s;
     return;
   }
-  ::operator delete(p, bytes);
+  (void)bytes;
+  ::operator delete(p);
 }
 
 void forgetLastSpriteTexture() {
