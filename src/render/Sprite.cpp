@@ -38,7 +38,7 @@ void* Sprite::operator new(size_t bytes) {
   return ::operator new(bytes);
 }
 
-void Sprite::operator delete(void* p, size_t) noexcept {
+void Sprite::operator delete(void* p, size_t bytes) noexcept {
   if (!p) return;
   auto* s = static_cast<PoolSlot*>(p);
   if (s >= gPool && s < gPool + kSpritePoolCapacity) {
@@ -47,7 +47,8 @@ void Sprite::operator delete(void* p, size_t) noexcept {
     gPoolFree = s;
     return;
   }
-  ::operator delete(p);  // the unsized form: clang builds without sized deallocation
+  (void)bytes;
+  ::operator delete(p);
 }
 
 void forgetLastSpriteTexture() {

@@ -11,6 +11,7 @@
 #include "platform/trace/Trace.h"
 #include "render/ActiveDevice.h"
 #include "render/Camera.h"
+#include "render/MeshRecord.h"
 #include "render/Random.h"
 #include "render/Sprite.h"
 #include "scene/Bear.h"
@@ -36,6 +37,7 @@ constexpr int kKeyOne = 0x31;
 constexpr int kKeyTwo = 0x32;
 constexpr float kToyFadeTime = 2.0f;
 
+const char* const kSpawnedMeshFiles[] = {"ice_1.x", "ice_2.x", "cessna.x", "ces_prop.x", "resque.x", "res_prop.x"};
 const char* const kFloeGroupFiles[kFloeGroupSize] = {"iceberg.x",  "tree_snow.x", "tree_1.x", "tree_2.x",
                                                      "tree_3.x",   "tree_gre.x",  "toys.x",   "lights_r.x",
                                                      "lights_y.x", "gum_ball.x"};
@@ -219,6 +221,10 @@ void Scene::drawSpritePass(gfx::GraphicsDevice& device) {
 
 void Scene::restore() {
   gfx::GraphicsDevice* device = activeDevice();
+  // What the show brings on later (drifting ice, the aircraft and their propellers) is read now, while the
+  // loading screen is up, so no frame waits for a file.
+  if (device)
+    for (const char* name : kSpawnedMeshFiles) meshStore().acquire(name);
   for (ObjectList* list : {&bears, &gulls, &props})
     for (auto& o : *list) o->restore();
   if (device)

@@ -262,6 +262,27 @@ TEST_F(Framework, WindowedResizeResetsAtTheNewClientSize) {
   EXPECT_FALSE(sys.window);
 }
 
+TEST_F(Framework, AHostsWindowKeepsItsSizeInFullScreenAndAfterAResize) {
+  sys.host = true;
+  sys.window = true;  // the host's window is there before we start
+  sys.clientW = 320;
+  sys.clientH = 200;
+  TestApp app;
+  start(app);
+  EXPECT_EQ(sys.windowsCreated, 0);
+  EXPECT_FALSE(app.windowed());
+  EXPECT_EQ(app.backBufferWidth(), 320);  // not the stored 1024 x 768
+  EXPECT_EQ(app.backBufferHeight(), 200);
+  sys.clientW = 640;
+  sys.clientH = 360;
+  app.log.clear();
+  app.handleMessage({EventType::Resized, 640, 360});
+  const std::vector<std::string> want = {"lose", "reset full"};
+  EXPECT_EQ(app.log, want);
+  EXPECT_EQ(app.backBufferWidth(), 640);
+  EXPECT_EQ(app.backBufferHeight(), 360);
+}
+
 TEST_F(Framework, NoHardwareDeviceWarnsAndRunsOnTheSoftwareDevice) {
   sys.adapters[0].hal.caps.reset();
   TestApp app;

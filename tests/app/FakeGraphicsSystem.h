@@ -51,6 +51,7 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
   int waits = 0;                      // waitEvent calls
   int clientW = 400, clientH = 300;
   bool window = false, fullScreen = false, cursorShown = true;
+  bool host = false;  // the window is a host's
   int windowsCreated = 0;
   gfx::Result createResult = gfx::kOk;  // createDevice fails with this when negative...
   std::set<DeviceType> failTypes;       // ...for these device types (all when empty)
@@ -89,6 +90,7 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
     return true;
   }
   bool hasWindow() override { return window; }
+  bool hostWindow() override { return host; }
   void destroyWindow() override { window = false; }
   void setWindowFullScreen(int, bool on) override { fullScreen = on; }
   void clientSize(int* w, int* h) override {

@@ -87,14 +87,9 @@ void PrintTo(const MediaCase& c, std::ostream* os) {
 
 std::vector<MediaCase> mediaCases() {
   std::vector<MediaCase> cases;
-  // The aircraft and their propellers are read only when one comes (every 40 seconds, a light plane or a
-  // helicopter): the same reader and the same ending as every other X file, so they are left out of the runs.
-  const std::set<std::string> aircraft = {"cessna.x", "ces_prop.x", "resque.x", "res_prop.x"};
-  for (const char* x : testing::kFixtureXFiles) {
-    const std::string name = x;
-    if (aircraft.count(name)) continue;
-    cases.push_back({"xfiles/" + name, Outcome::Ends, Outcome::Ends, "Error: Error read X file   " + name});
-  }
+  for (const char* x : testing::kFixtureXFiles)
+    cases.push_back(
+        {std::string("xfiles/") + x, Outcome::Ends, Outcome::Ends, std::string("Error: Error read X file   ") + x});
   for (const char* m : {"bear.mdl", "albatros.mdl", "gull1.mdl"})
     cases.push_back({std::string("model/") + m, Outcome::Ends, Outcome::Ends, m});
   cases.push_back({"lights1.txt", Outcome::Ends, Outcome::Carries, "Error: lights file not found"});
@@ -117,8 +112,6 @@ TEST_F(BrokenFolder, TheCasesCoverEveryFileOfTheFolder) {
   for (const auto& e : fs::recursive_directory_iterator(original())) {
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), original()).string();
-    // The aircraft's files are left out (see above).
-    if (rel.find("es_prop.x") != std::string::npos || rel == "xfiles/cessna.x" || rel == "xfiles/resque.x") continue;
     EXPECT_TRUE(listed.count(rel)) << rel << " has no fault case";
   }
   // The complete folder itself runs to the end.

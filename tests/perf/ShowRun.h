@@ -101,8 +101,9 @@ class ShowRun {
     setInputSource(nullptr);
   }
 
-  // One frame dt seconds after the last; false when it failed.
+  // One frame dt seconds after the last (the device keeps the record of this frame only); false when it failed.
   bool step(double dt) {
+    if (system_.lastDevice) system_.lastDevice->clearRecord();
     clock_.advance(dt);
     return app_->frameStep() == gfx::kOk;
   }

@@ -183,9 +183,9 @@ TEST_F(HostWindow, BadSwitchesAreRefused) {
     const char* env;
   };
   const Case cases[] = {
-      {{"--window-id"}, ""},         {{"--window-id", "0xzz"}, ""}, {{"-window-id", "0"}, ""},
-      {{"--brightness", "300"}, ""}, {{"--brightness=-1"}, ""},     {{"--bogus"}, ""},
-      {{"-root"}, "not-a-window"},
+      {{"--window-id"}, ""},         {{"--window-id", "0xzz"}, ""},      {{"-window-id", "0"}, ""},
+      {{"--brightness", "300"}, ""}, {{"--brightness=-1"}, ""},          {{"--bogus"}, ""},
+      {{"-root"}, "not-a-window"},   {{"--window-id", "0x7654321"}, ""},  // no such window
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.env);

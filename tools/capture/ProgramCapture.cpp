@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,9 @@ class NoInput : public InputSource {
 std::string absolutePath(const std::string& p) {
   return p.empty() ? p : std::filesystem::absolute(p).string();
 }
+
+constexpr float kFireworksHeld = 1;  // seconds: the fireworks' clock is wound back to this before it runs out
+constexpr int kFireworksStage = 7;   // the rocket's stage that launches the fireworks
 
 // The bear starts the rocket where he stands, as his schedulers start it.
 void startRocket() {
@@ -109,6 +113,7 @@ int captureProgram(const ProgramRun& runIn) {
     if (failed(app.create())) status = 1;  // the framework has said why
     std::vector<uint8_t> pixels;
     long mixed = 0;  // audio frames rendered so far
+    bool fireworksBegun = false;
     for (long k = 1; k <= frames && status == 0 && !ended; ++k) {
       trace.setTime(static_cast<double>(k - 1) / run.fps);
       clock.set(kClockStart + static_cast<double>(k) / run.fps);
@@ -117,6 +122,12 @@ int captureProgram(const ProgramRun& runIn) {
         std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
         status = 1;
         break;
+      }
+      if (Bear* bear = scene().bear(); run.holdFireworks && bear && bear->rocketStage == kFireworksStage) {
+        if (!fireworksBegun) std::printf("floeplay-capture: fireworks from frame %ld\n", k);
+        std::fflush(stdout);
+        fireworksBegun = true;
+        bear->rocketTimer = std::max(bear->rocketTimer, kFireworksHeld);
       }
       // The audio of this frame's span.
       const long upTo = static_cast<long>(std::floor(static_cast<double>(k) * mixer.sampleRate() / run.fps));

@@ -28,6 +28,9 @@ struct ProgramRun {
   // Scene time at which the bear starts the rocket action (the fireworks finale), as if his scheduler had chosen
   // it; below 0: never (the show runs as it would).
   double rocketAt = -1;
+  // The rocket's fireworks, once begun, go on for as long as the run lasts (the busiest scene, for benchmarks);
+  // the frame they begin at is written to standard output.
+  bool holdFireworks = false;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

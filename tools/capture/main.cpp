@@ -2,7 +2,7 @@
 // trace of events and the mixed audio.
 //
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
-//                    [--trace PATH] [--audio PATH] [--rocket SECONDS]
+//                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
   double rocketAt = -1;
   app.add_option("--rocket", rocketAt, "SECONDS: the bear starts the rocket (the fireworks finale) at that scene time")
       ->check(CLI::Range(0.0, kMaxSeconds));
+  bool holdFireworks = false;
+  app.add_flag("--fireworks", holdFireworks,
+               "hold the rocket's fireworks once they begin (the rocket starts at 1 s unless --rocket says)");
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
     run.seed = seed;
     run.tracePath = tracePath;
     run.audioPath = audioPath;
-    run.rocketAt = rocketAt;
+    run.rocketAt = holdFireworks && rocketAt < 0 ? 1 : rocketAt;
+    run.holdFireworks = holdFireworks;
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "app/AppFramework.h"
 #include "app/EntryPoint.h"
 #include "app/InstallFolder.h"
@@ -129,6 +131,12 @@ int launch(int argc, char** argv) {
     }
   }
 
+  if (window && !win::windowExists(window)) {
+    std::fprintf(stderr, "floeplay-xscreensaver: there is no X window 0x%llx\n",
+                 static_cast<unsigned long long>(window));
+    return 1;
+  }
+
   if (a.noSound) setRunOverride(&Options::soundOn, 0);
   if (a.noMusic) setRunOverride(&Options::musicOn, 0);
   if (a.brightness >= 0) setRunOverride(&Options::brightness, a.brightness);
@@ -138,7 +146,11 @@ int launch(int argc, char** argv) {
   display::setHostWindow(window);
   setFrameStatsPrinting(a.fps);
   runMode() = RunMode::Screensaver;
-  return runScreensaver();
+  const int code = runScreensaver();
+  // The run has released the device, the window and the audio; what is left is memory, which goes with the
+  // process. Skipping the destructors of the process-wide objects saves the host's SIGTERM some 15 ms.
+  std::fflush(nullptr);
+  ::_exit(code);
 }
 
 }  // namespace

@@ -29,6 +29,29 @@ uint64_t parseWindowId(std::string_view text) {
   return id;
 }
 
+namespace {
+// Set by the error handler while windowExists asks; X errors arrive on the asking thread.
+bool gXError = false;
+int noteXError(Display*, XErrorEvent*) {
+  gXError = true;
+  return 0;
+}
+}  // namespace
+
+bool windowExists(uint64_t id) {
+  if (id == 0) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  gXError = false;
+  XErrorHandler previous = XSetErrorHandler(noteXError);
+  XWindowAttributes attributes;
+  const bool got = XGetWindowAttributes(display, static_cast<Window>(id), &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  return got && !gXError;
+}
+
 uint64_t rootWindowId() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;

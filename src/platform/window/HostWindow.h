@@ -14,4 +14,7 @@ uint64_t parseWindowId(std::string_view text);
 // The root window of the default screen of $DISPLAY; 0 when there is no X display.
 uint64_t rootWindowId();
 
+// Whether the id names a window on $DISPLAY (asked without letting an X error end the process).
+bool windowExists(uint64_t id);
+
 }  // namespace floeplay::win
