@@ -398,10 +398,10 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
   for (int side = 0; side < 2; ++side) {
     auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
     int thigh = side == 0 ? kThighR : kThighL, shin = side == 0 ? kShinR : kShinL, foot = side == 0 ? kFootR : kFootL;
-    b.surface(k.fur, limb(m({0, 5.6f, 20}), m({-0.6f, 5.8f, 8}), taper(5.6f, 4.4f, 0.5f)), boneOf(thigh), grid(10, 8));
+    b.surface(k.fur, limb(m({0, 5.6f, 20}), m({-0.6f, 5.8f, 8}), taper(5.6f, 4.4f, 0.5f)), boneOf(thigh), grid(10, 6));
     b.surface(k.fur, limb(m({-0.7f, 5.8f, 10.5f}), m({-0.2f, 6, 2.2f}), taper(4.4f, 3.6f, 0.5f)), boneOf(shin),
-              grid(10, 8));
-    b.surface(k.fur, ellipsoid(m({-2.6f, 6, 2.3f}), {5.4f, 3.7f, 2.3f}), boneOf(foot), grid(12, 6));
+              grid(10, 6));
+    b.surface(k.fur, ellipsoid(m({-2.6f, 6, 2.3f}), {5.4f, 3.7f, 2.3f}), boneOf(foot), grid(10, 5));
     for (int c = -1; c <= 1; ++c)
       b.surface(k.dark, ellipsoid(m({-7.7f, 6 + 1.5f * c, 1.0f}), {0.9f, 0.55f, 0.6f}), boneOf(foot), grid(5, 3));
   }
@@ -412,8 +412,8 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
   b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
   b.surface(k.fur, ellipsoid(kMuzzleC, kMuzzleR), boneOf(kHead), grid(14, 8));
-  b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(10, 6));
-  b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(10, 5));
+  b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(8, 5));
+  b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(8, 4));
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
   // A smile drawn on the muzzle: its corners turn up.
   auto onMuzzle = [](float y) {
@@ -431,10 +431,10 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
   for (int side = 0; side < 2; ++side) {
     auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
     int ear = side == 0 ? kEarR : kEarL;
-    b.surface(k.dark, ellipsoid(m(kEyeR), {0.85f, 0.95f, 1.1f}), boneOf(kHead), grid(8, 6));
+    b.surface(k.dark, ellipsoid(m(kEyeR), {0.85f, 0.95f, 1.1f}), boneOf(kHead), grid(6, 4));
     b.surface(k.shine, ellipsoid(m({-8.75f, 2.6f, 48.8f}), {0.28f, 0.28f, 0.28f}), boneOf(kHead), grid(5, 3));
     b.surface(k.fur, ellipsoid(m({-0.3f, 5.4f, 52.0f}), {1.4f, 2.5f, 2.4f}), boneOf(ear), grid(10, 6));
-    b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(8, 4));
+    b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(6, 3));
   }
 }
 
@@ -442,10 +442,10 @@ void armsPart(SubmodelBuilder& b, const Skins& k) {
   for (int side = 0; side < 2; ++side) {
     auto m = [&](V3 p) { return side == 0 ? p : mirror(p); };
     int arm = side == 0 ? kArmR : kArmL, fore = side == 0 ? kForeR : kForeL, paw = side == 0 ? kPawR : kPawL;
-    b.surface(k.fur, limb(m({0, 10.6f, 39}), m({0, 13.8f, 24.8f}), taper(4.5f, 3.7f, 0.5f)), boneOf(arm), grid(12, 10));
+    b.surface(k.fur, limb(m({0, 10.6f, 39}), m({0, 13.8f, 24.8f}), taper(4.5f, 3.7f, 0.5f)), boneOf(arm), grid(12, 7));
     b.surface(k.fur, limb(m({0, 13.3f, 29.5f}), m({-0.6f, 15.9f, 16.5f}), taper(3.7f, 3.2f, 0.5f)), boneOf(fore),
-              grid(12, 10));
-    b.surface(k.fur, ellipsoid(m({-0.9f, 16.1f, 16.3f}), {3.6f, 3.1f, 3.8f}), boneOf(paw), grid(12, 8));
+              grid(12, 7));
+    b.surface(k.fur, ellipsoid(m({-0.9f, 16.1f, 16.3f}), {3.6f, 3.1f, 3.8f}), boneOf(paw), grid(10, 6));
     b.surface(k.dark, ellipsoid(m({-3.7f, 15.8f, 15.8f}), {0.7f, 1.8f, 2.0f}), boneOf(paw), grid(8, 4));
     for (int c = -1; c <= 1; ++c)
       b.surface(k.dark, ellipsoid(m({-2.6f, 16.1f + 1.2f * c, 12.8f}), {0.55f, 0.45f, 0.8f}), boneOf(paw), grid(5, 3));

@@ -137,21 +137,21 @@ CharacterModel makeGull() {
   m.desc.textures = t.records;
 
   SubmodelBuilder b(sk);
-  b.surface(body, ellipsoid({0, 0, 0}, {21, 6.5f, 7}), boneOf(gBody), grid(16, 10));
-  b.surface(white, ellipsoid({21, 0, 3.5f}, {7, 5.2f, 5.5f}), boneOf(gHead), grid(12, 8));
+  b.surface(body, ellipsoid({0, 0, 0}, {21, 6.5f, 7}), boneOf(gBody), grid(8, 5));
+  b.surface(white, ellipsoid({21, 0, 3.5f}, {7, 5.2f, 5.5f}), boneOf(gHead), grid(6, 4));
   b.surface(beak, limb({26, 0, 3}, {35, 0, 1.5f}, [](float v) { return mix(1.7f, 0.3f, v) * (v < 0.05f ? 0.5f : 1); }),
-            boneOf(gHead), grid(8, 3));
+            boneOf(gHead), grid(5, 2));
   for (int side = 0; side < 2; ++side) {
     float sy = side == 0 ? 1.0f : -1.0f;
-    b.surface(dark, ellipsoid({24.5f, 3.9f * sy, 5.5f}, {0.9f, 0.7f, 0.9f}), boneOf(gHead), grid(6, 4));
+    b.surface(dark, ellipsoid({24.5f, 3.9f * sy, 5.5f}, {0.9f, 0.7f, 0.9f}), boneOf(gHead), grid(4, 3));
   }
-  b.surface(white, ellipsoid({-22, 0, 1}, {9, 6, 1.2f}), boneOf(gTail), grid(10, 6));
+  b.surface(white, ellipsoid({-22, 0, 1}, {9, 6, 1.2f}), boneOf(gTail), grid(6, 3));
   for (int side = 0; side < 2; ++side) {
     float sd = side == 0 ? -1.0f : 1.0f;
     int w1 = side == 0 ? gWingR1 : gWingL1;
-    b.surface(wing, wingSegment(sd, 1, 2, 3, 43, 11, 1.5f), boneOf(w1), grid(12, 6));
-    b.surface(wing, wingSegment(sd, -1.5f, 2, 38, 73, 9.5f, 1.2f), boneOf(w1 + 1), grid(12, 6));
-    b.surface(tip, wingSegment(sd, -5, 2, 68, 102, 6.5f, 0.9f), boneOf(w1 + 2), grid(12, 6));
+    b.surface(wing, wingSegment(sd, 1, 2, 3, 43, 11, 1.5f), boneOf(w1), grid(6, 3));
+    b.surface(wing, wingSegment(sd, -1.5f, 2, 38, 73, 9.5f, 1.2f), boneOf(w1 + 1), grid(6, 3));
+    b.surface(tip, wingSegment(sd, -5, 2, 68, 102, 6.5f, 0.9f), boneOf(w1 + 2), grid(6, 3));
   }
   m.desc.bodyParts = {{"gull", 1, {b.build("gull", t.records)}}};
 

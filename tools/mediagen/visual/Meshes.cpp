@@ -122,7 +122,7 @@ Mesh tierMesh(const Tier& t, float lift, float grow, float reach, bool cap, Rng&
   }
   uint32_t seed = uint32_t(rng.next());
   size_t nr = rings.size();
-  Mesh m = loft(rings, 96, 3, 1, [&](int ring, float a) {
+  Mesh m = loft(rings, 60, 3, 1, [&](int ring, float a) {
     float rimness = (ring == 0 || ring == int(nr) - 1) ? 0.0f : std::min(1.0f, rings[ring].rx / (0.8f * R));
     float n = gradientNoise(a * 6, float(ring), 0, 0, seed) * 0.06f;
     return 1.0f + rimness * rimness * (0.17f * tipAt(t, a) + n);
@@ -206,11 +206,11 @@ Mesh toysMesh() {
       float size = 1.9f - 0.12f * i;
       V3 p = rimPoint(t, a, 0.93f, size + 0.6f);
       int colour = (i * 3 + k) % 4;
-      Mesh ball = blob(16, 12, {size, size, size}, nullptr, 1, 1);
+      Mesh ball = blob(10, 7, {size, size, size}, nullptr, 1, 1);
       for (Vertex& v : ball.vertices) v.u = (colour + 0.15f + 0.7f * std::min(1.0f, v.u)) / 5.0f;
       m.append(ball, Xform::translate(p), mat);
       Mesh capMesh =
-          loft({{0, 0, 0, 0, 0}, {0, 0, 0, 0.45f, 0.45f}, {0.7f, 0, 0, 0.45f, 0.45f}, {0.7f, 0, 0, 0, 0}}, 8, 1, 1);
+          loft({{0, 0, 0, 0, 0}, {0, 0, 0, 0.45f, 0.45f}, {0.7f, 0, 0, 0.45f, 0.45f}, {0.7f, 0, 0, 0, 0}}, 6, 1, 1);
       for (Vertex& v : capMesh.vertices) v.u = 4.5f / 5.0f;
       m.append(capMesh, kZUp.then(Xform::translate({p.x, p.y + size - 0.15f, p.z})), mat);
     }
@@ -228,7 +228,7 @@ Mesh lightsMesh(int set) {
     for (int k = set; k < count; k += 2) {
       float a = (kTau * (k + 0.5f) - t.phase) / t.branches * (float(t.branches) / count);
       V3 p = rimPoint(t, a, 0.99f, 0.6f);
-      Mesh bulb = blob(12, 10, {0.95f, 1.45f, 0.95f}, nullptr, 1, 1);
+      Mesh bulb = blob(8, 6, {0.95f, 1.45f, 0.95f}, nullptr, 1, 1);
       m.append(bulb, Xform::translate(p), mat);
     }
   }
@@ -260,8 +260,8 @@ Mesh floeMesh() {
   // centre. Both share the ring at the rim's edge.
   constexpr size_t kRim = 7;
   std::vector<Ring> side(rings.begin(), rings.begin() + kRim + 1), top(rings.begin() + kRim, rings.end());
-  Mesh sides = loft(side, 120, 6, 1, radial);
-  Mesh field = loft(top, 120, 1, 1, [&](int ring, float a) { return radial(ring + int(kRim), a); });
+  Mesh sides = loft(side, 96, 6, 1, radial);
+  Mesh field = loft(top, 96, 1, 1, [&](int ring, float a) { return radial(ring + int(kRim), a); });
   for (Vertex& v : field.vertices) {
     v.u = v.p.x / 24.0f;
     v.v = v.p.y / 24.0f;
@@ -290,7 +290,7 @@ Mesh icebergMesh(int kind) {
   std::vector<Ring> rings;
   for (const P& p : profile) rings.push_back({p.y, p.shift, 0, p.r * rx, p.r * rz});
   uint32_t seed = 4200 + uint32_t(kind);
-  Mesh l = loft(rings, kind == 1 ? 56 : 48, 4, 1, [&](int ring, float a) {
+  Mesh l = loft(rings, kind == 1 ? 32 : 28, 4, 1, [&](int ring, float a) {
     float n = gradientNoise(a * 3.0f, ring * 0.45f, 0, 0, seed) * (kind == 2 ? 0.22f : 0.16f) +
               gradientNoise(a * 11.0f, ring * 0.9f, 0, 0, seed + 7) * 0.06f;
     return 1.0f + n;
@@ -303,7 +303,7 @@ Mesh icebergMesh(int kind) {
     std::vector<Ring> shoulder;
     for (const P& p : profile)
       shoulder.push_back({-68 + (p.y + 68) * 0.55f, -48 + p.shift * 0.3f, 18, p.r * rx * 0.62f, p.r * rz * 0.6f});
-    Mesh s2 = loft(shoulder, 40, 3, 1, [&](int ring, float a) {
+    Mesh s2 = loft(shoulder, 24, 3, 1, [&](int ring, float a) {
       return 1.0f + gradientNoise(a * 4.0f, ring * 0.6f, 0, 0, seed + 13) * 0.2f;
     });
     m.append(s2, kZUp, mat);
@@ -317,7 +317,7 @@ Mesh icebergMesh(int kind) {
 
 Mesh gumBallMesh() {
   Mesh m;
-  Mesh b = blob(40, 24, {5.5f, 5.5f, 5.5f}, nullptr, 2, 1);
+  Mesh b = blob(24, 14, {5.5f, 5.5f, 5.5f}, nullptr, 2, 1);
   m.append(b, Xform{}, m.addMaterial(textured("gum.tga")));
   m.computeNormals();
   return m;
