@@ -134,7 +134,7 @@ PlaylistTrack jingleBells() {
   t.file = "jingle_bells.mid";
   t.volume = 1.1;
   t.title = "Jingle Bells";
-  t.bpm = 160;
+  t.bpm = 140;  // one unhurried pass: after the tree is cleared the bear only shakes his head until it ends
   t.barBeats = 4;
   t.style = Style::Pop;
   t.melody =
@@ -153,7 +153,7 @@ PlaylistTrack jingleBells() {
   t.pad = Strings;
   t.bass = AcousticBass;
   t.drums = true;
-  t.sections = {sec(Clarinet, 1, -1, Glockenspiel), sec(Brass, 2, Trumpet, Glockenspiel)};
+  t.sections = {sec(Brass, 2, Clarinet, Glockenspiel)};
   t.cueBar = 10;
   return {t, "\"Jingle Bells\", James Lord Pierpont (1857)", "clear_tree"};
 }
