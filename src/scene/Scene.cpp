@@ -20,6 +20,12 @@
 
 namespace floeplay {
 
+const char* const kSpawnedMeshFiles[kSpawnedMeshCount] = {"ice_1.x",    "ice_2.x",  "cessna.x",
+                                                          "ces_prop.x", "resque.x", "res_prop.x"};
+const char* const kFloeGroupFiles[kFloeGroupSize] = {"iceberg.x",  "tree_snow.x", "tree_1.x", "tree_2.x",
+                                                     "tree_3.x",   "tree_gre.x",  "toys.x",   "lights_r.x",
+                                                     "lights_y.x", "gum_ball.x"};
+
 namespace {
 Scene gScene;
 
@@ -36,11 +42,6 @@ constexpr float kSnowWarmUpStep = 0.03f;
 constexpr int kKeyOne = 0x31;
 constexpr int kKeyTwo = 0x32;
 constexpr float kToyFadeTime = 2.0f;
-
-const char* const kSpawnedMeshFiles[] = {"ice_1.x", "ice_2.x", "cessna.x", "ces_prop.x", "resque.x", "res_prop.x"};
-const char* const kFloeGroupFiles[kFloeGroupSize] = {"iceberg.x",  "tree_snow.x", "tree_1.x", "tree_2.x",
-                                                     "tree_3.x",   "tree_gre.x",  "toys.x",   "lights_r.x",
-                                                     "lights_y.x", "gum_ball.x"};
 
 const char* classNameOf(const SceneObject& o) {
   if (dynamic_cast<const LightPlane*>(&o)) return "LightPlane";
@@ -122,12 +123,12 @@ void Scene::assemble() {
 
   PlainObject& bottle = append<PlainObject>(props, "props", "PlainObject");
   bottle.activate();
-  bottle.load("champagne.x");
+  bottle.load(kChampagneFile);
   setMeshScale(bottle, kFloeGroupScale);
   bottle.visible = false;
   PlainObject& rocket = append<PlainObject>(props, "props", "PlainObject");
   rocket.activate();
-  rocket.load("rocket.x");
+  rocket.load(kRocketFile);
   setMeshScale(rocket, 1.2f);
   rocket.visible = false;
   Albatross& bird = append<Albatross>(props, "props", "Albatross");

@@ -41,6 +41,14 @@ enum FloeGroupEntry {
   kFloeGroupSize = 10,
 };
 enum PropEntry { kChampagne = 0, kRocket = 1, kAlbatross = 2 };
+
+// The X files the scene shows: the floe group by entry, the two mesh props, and those that come and go in the show
+// (read at every restore, so no frame reads a file).
+constexpr int kSpawnedMeshCount = 6;
+extern const char* const kFloeGroupFiles[kFloeGroupSize];
+extern const char* const kSpawnedMeshFiles[kSpawnedMeshCount];
+constexpr const char* kChampagneFile = "champagne.x";
+constexpr const char* kRocketFile = "rocket.x";
 enum EffectEntry { kSparklerRight = 0, kSparklerLeft = 1, kFeathers = 2 };
 
 using ObjectList = std::vector<std::unique_ptr<SceneObject>>;

@@ -3,6 +3,9 @@
 // a few textures, the glyph widths and an options file. Made in a temporary folder, entered for the test.
 #pragma once
 
+#include <stdexcept>
+#include <string>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -81,5 +84,14 @@ class InstallFixture : public MediaFixture {
     saveOptions(kOptionsFileName);
   }
 };
+
+// Hooks that turn a fatal message or a refused model into an exception, so a test fails instead of the process
+// ending.
+[[noreturn]] inline void throwFatal(const char* caption, const char* text) {
+  throw std::runtime_error(std::string(caption) + ": " + text);
+}
+[[noreturn]] inline void throwModelError(const std::string& line) {
+  throw std::runtime_error(line);
+}
 
 }  // namespace floeplay::testing

@@ -52,13 +52,6 @@ class NobodyThere : public InputSource {
   }
 };
 
-[[noreturn]] void throwFatal(const char* caption, const char* text) {
-  throw std::runtime_error(std::string(caption) + ": " + text);
-}
-void throwModelError(const std::string& line) {
-  throw std::runtime_error(line);
-}
-
 // The screensaver on the fake system in a fixture folder; a fatal error fails the test instead of ending it.
 class LifecycleFault : public ::testing::Test {
  protected:
@@ -66,8 +59,8 @@ class LifecycleFault : public ::testing::Test {
     setInputSource(&input);
     appTimer().reset();
     appTimer().setClock(&clock);
-    setFatalMessageHook(&throwFatal);
-    previousModelHook = setModelErrorHook(&throwModelError);
+    setFatalMessageHook(&testing::throwFatal);
+    previousModelHook = setModelErrorHook(&testing::throwModelError);
   }
   void TearDown() override {
     if (app) app->handleMessage({display::EventType::Close});

@@ -45,13 +45,6 @@ class HeldInput : public InputSource {
   }
 };
 
-[[noreturn]] void throwFatal(const char* caption, const char* text) {
-  throw std::runtime_error(std::string(caption) + ": " + text);
-}
-void throwModelError(const std::string& line) {
-  throw std::runtime_error(line);
-}
-
 // Runs the screensaver on the fake system in a fixture folder, with the mix offline and no soundfont (the music
 // system is not ready), and no fatal exit: a missing file fails the test instead.
 class ScreensaverAppTest : public ::testing::Test {
@@ -62,8 +55,8 @@ class ScreensaverAppTest : public ::testing::Test {
     setInputSource(&input);
     appTimer().reset();
     appTimer().setClock(&clock);
-    setFatalMessageHook(&throwFatal);
-    previousModelHook = setModelErrorHook(&throwModelError);
+    setFatalMessageHook(&testing::throwFatal);
+    previousModelHook = setModelErrorHook(&testing::throwModelError);
   }
   void TearDown() override {
     if (app) app->handleMessage({display::EventType::Close});

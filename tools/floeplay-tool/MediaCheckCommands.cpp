@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "app/ScreensaverApp.h"
 #include "audio/Playlist.h"
 #include "audio/WavReader.h"
 #include "objects/ModelError.h"
@@ -16,6 +17,7 @@
 #include "platform/image/Image.h"
 #include "platform/xfile/XMesh.h"
 #include "render/BitmapFont.h"
+#include "scene/Scene.h"
 #include "scene/SceneLights.h"
 
 namespace floeplay::tool {
@@ -37,13 +39,7 @@ std::vector<std::string> textureNames() {
   return names;
 }
 
-const char* const kMeshes[] = {"iceberg.x", "tree_snow.x", "tree_1.x",   "tree_2.x",   "tree_3.x",    "tree_gre.x",
-                               "toys.x",    "lights_r.x",  "lights_y.x", "gum_ball.x", "champagne.x", "rocket.x",
-                               "ice_1.x",   "ice_2.x",     "cessna.x",   "ces_prop.x", "resque.x",    "res_prop.x"};
 const char* const kModels[] = {"bear.mdl", "gull1.mdl", "albatros.mdl"};
-const char* const kSounds[] = {"click.wav",      "gum_burst.wav", "gum_eat.wav",  "cheer_foot.wav",   "sneeze.wav",
-                               "blow_dudka.wav", "cork_out.wav",  "feather.wav",  "burst_rocket.wav", "salute_1.wav",
-                               "salute_2.wav",   "salute_3.wav",  "salute_4.wav", "splash.wav"};
 
 struct Checker {
   fs::path root;
@@ -170,9 +166,11 @@ void registerMediaCheckCommands(CLI::App& app) {
     c.image("textures/snow.jpg");
     c.fontWidths();
     c.lights();
-    for (const char* m : kMeshes) c.mesh(m);
+    for (const char* m : kFloeGroupFiles) c.mesh(m);
+    for (const char* m : {kChampagneFile, kRocketFile}) c.mesh(m);
+    for (const char* m : kSpawnedMeshFiles) c.mesh(m);
     for (const char* m : kModels) c.model(m);
-    for (const char* s : kSounds) c.sound(s);
+    for (const char* s : kEffectFiles) c.sound(s);
     c.music();
     if (c.failures) throw ToolError{"media check: " + std::to_string(c.failures) + " file(s) missing or failing"};
     std::printf("all files load\n");
