@@ -75,9 +75,9 @@ namespace floeplay::perf {
 namespace {
 
 constexpr int kFrames = 1000;
-// What is left: each new burst is an object of its own whose sprite lists grow as its sparks come (about fifteen
-// allocations a burst, a burst every half second). Every sprite, its names and its slots come from fixed storage.
-constexpr long kMaxAllocations = 200;
+// None: every sprite comes from fixed storage, and the bursts, trails, flashes, floes and aircraft are kept objects
+// made at assembly with room in their lists for the most they hold.
+constexpr long kMaxAllocations = 0;
 constexpr double kStep = 1.0 / 200;  // a thousand frames in the fireworks' five seconds
 
 TEST(FrameAllocation, NoneInAThousandFramesOfFireworks) {
