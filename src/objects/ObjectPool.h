@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -50,7 +51,9 @@ class ObjectPool {
   // Keeps a finished object when it is exactly of class T and there is room: o is then empty and the object is
   // already made new. Otherwise o is left as it was, for its owner to delete.
   bool keep(std::unique_ptr<SceneObject>& o) {
-    if (!o || count_ == Capacity || typeid(*o) != typeid(T)) return false;
+    if (!o || count_ == Capacity) return false;
+    const SceneObject& object = *o;
+    if (typeid(object) != typeid(T)) return false;
     free_[count_++] = renew(static_cast<T*>(o.release()));
     return true;
   }
@@ -86,6 +89,8 @@ class ObjectPool {
   };
 
   static T* renew(T* o) {
+    // Made new in place: nothing may fail between the old object's end and the new one's construction.
+    static_assert(std::is_nothrow_default_constructible_v<T>);
     // What the destructor does first, while the lists are still the object's own.
     o->SceneObject::releaseModels();
     o->SceneObject::clearAttachments();
