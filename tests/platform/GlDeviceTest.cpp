@@ -576,6 +576,64 @@ TEST_F(GlDeviceTest, BatchedDrawsMatchDrawsMadeOneByOne) {
   EXPECT_LT(batchedSubmissions * 3, unbatchedSubmissions);
 }
 
+// The programs built for one combination of pixel states draw exactly what the general program draws.
+TEST_F(GlDeviceTest, BuiltInProgramsMatchTheGeneralProgram) {
+  // A texture with a colour and alpha ramp, under a quad whose diffuse colour and alpha differ at each corner.
+  uint8_t px[8 * 8 * 4];
+  for (int i = 0; i < 64; ++i) {
+    px[i * 4] = uint8_t(i * 4), px[i * 4 + 1] = uint8_t(255 - i * 3), px[i * 4 + 2] = uint8_t(40 + i);
+    px[i * 4 + 3] = uint8_t(i * 4 + 3);
+  }
+  ImageLevel level{8, 8, px};
+  auto tex = dev_->createTexture(&level, 1);
+  struct Case {
+    uint32_t colorOp, colorArg2, alphaOp;
+    bool fog;  // not built in: the general program both times
+    bool builtIn;
+  };
+  const Case cases[] = {
+      {kOpModulate, kArgDiffuse, kOpDisable, false, true},
+      {kOpModulate, kArgCurrent, kOpSelectArg1, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate2x, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate2x, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate4x, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate, true, false},
+      {kOpSelectArg2, kArgDiffuse, kOpModulate, false, false},
+  };
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+  dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  dev_->setTexture(0, tex.get());
+  dev_->setTextureStageState(0, StageState::ColorArg1, kArgTexture);
+  dev_->setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+  dev_->setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+  dev_->setVertexFormat(kFvfScreenQuad);
+  ScreenVertex v[4] = {{2, 2, 0.5f, 1, 0x20FF8040, 0, 0},
+                       {62, 2, 0.5f, 1, 0xFF30C0FF, 1, 0},
+                       {2, 62, 0.5f, 1, 0x9010FF10, 0, 1},
+                       {62, 62, 0.5f, 1, 0xC0FFFFFF, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour op " << c.colorOp << ", alpha op " << c.alphaOp << ", fog " << c.fog);
+    dev_->setTextureStageState(0, StageState::ColorOp, c.colorOp);
+    dev_->setTextureStageState(0, StageState::ColorArg2, c.colorArg2);
+    dev_->setTextureStageState(0, StageState::AlphaOp, c.alphaOp);
+    dev_->setRenderState(RenderState::FogEnable, c.fog ? 1 : 0);
+    std::vector<uint8_t> general, builtIn;
+    for (bool on : {false, true}) {
+      dev_->setBuiltInPrograms(on);
+      dev_->clear(kClearTarget | kClearZBuffer, 0xFF204060, 1.0f, 0);
+      dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+      EXPECT_EQ(dev_->pixelProgram() != 0, on && c.builtIn);
+      ASSERT_TRUE(dev_->readPixels(on ? &builtIn : &general));
+    }
+    EXPECT_TRUE(general == builtIn) << "a built-in program drew differently";
+  }
+  dev_->setRenderState(RenderState::FogEnable, 0);
+}
+
 TEST_F(GlDeviceTest, OnlyRealStateChangesSplitABatch) {
   auto a = solidTexture(255, 0, 0, 255), b = solidTexture(0, 255, 0, 255);
   dev_->setRenderState(RenderState::Lighting, 0);
