@@ -16,19 +16,23 @@ namespace {
 
 // The fixed-function pipeline as one program. Matrices arrive in their row-vector memory layout, which GLSL
 // reads as the transpose, so M * v here is v * M in row-vector terms.
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTex;
 
+// A program built for one kind of vertex has these as constants ahead of this text.
+#ifndef FIXED_VERTEX_KIND
 uniform bool uPreTransformed;
+uniform bool uLighting;
+uniform int uVertexFog;       // 0 none, 1 exp, 2 exp2, 3 linear
+#endif
 uniform vec4 uViewport;  // 2/width, 2/height, 1/width, 1/height
 uniform mat4 uWorldViewProj;
 uniform mat4 uWorldView;
 uniform mat3 uNormalMatrix;
 
-uniform bool uLighting;
 uniform bool uHasDiffuse;
 uniform bool uColorVertex;
 uniform int uDiffuseSource;
@@ -45,7 +49,6 @@ uniform vec4 uLightDir[8];    // view space xyz, type
 uniform vec4 uLightAtt[8];    // attenuation 0, 1, 2, falloff
 uniform vec2 uLightCone[8];   // cos(theta / 2), cos(phi / 2)
 
-uniform int uVertexFog;       // 0 none, 1 exp, 2 exp2, 3 linear
 uniform bool uRangeFog;
 uniform vec3 uFogParams;      // start, end, density
 
@@ -102,7 +105,11 @@ void main() {
   vec3 ambient = uGlobalAmbient;
   vec3 diffuse = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
+#ifdef DIRECTIONAL_LIGHTS
+    int type = 3;
+#else
     int type = int(uLightDir[i].w);
+#endif
     vec3 toLight;
     float atten = 1.0;
     float spot = 1.0;
@@ -237,6 +244,37 @@ constexpr PixelStates kBuiltInPixelStates[] = {
     textureTimesDiffuse(kOpModulate2x, kOpModulate),   textureTimesDiffuse(kOpModulate2x, kOpModulate2x),
     textureTimesDiffuse(kOpModulate2x, kOpModulate4x),
 };
+
+// The vertices a program can be built for: any (the general program), or transformed by the matrices with no fog,
+// either unlit or lit by directional lights only.
+enum class VertexKind : uint32_t { General, Unlit, DirectionalLights };
+struct ProgramStates {
+  VertexKind vertex;
+  PixelStates pixel;
+  bool operator==(const ProgramStates&) const = default;
+};
+// The sprites, sky, sea and skinned models are unlit; the meshes are lit by the scene's two directional lights.
+constexpr ProgramStates kBuiltInPrograms[] = {
+    {VertexKind::Unlit, kBuiltInPixelStates[0]}, {VertexKind::Unlit, kBuiltInPixelStates[1]},
+    {VertexKind::Unlit, kBuiltInPixelStates[2]}, {VertexKind::Unlit, kBuiltInPixelStates[3]},
+    {VertexKind::Unlit, kBuiltInPixelStates[4]}, {VertexKind::Unlit, kBuiltInPixelStates[5]},
+    {VertexKind::Unlit, kBuiltInPixelStates[6]}, {VertexKind::DirectionalLights, kBuiltInPixelStates[0]},
+};
+constexpr int kBuiltInProgramCount = sizeof kBuiltInPrograms / sizeof kBuiltInPrograms[0];
+
+std::string vertexShader(VertexKind kind) {
+  const char* head = "#version 330 core\n";
+  if (kind == VertexKind::Unlit)
+    head =
+        "#version 330 core\n#define FIXED_VERTEX_KIND\nconst bool uPreTransformed = false;\n"
+        "const bool uLighting = false;\nconst int uVertexFog = 0;\n";
+  if (kind == VertexKind::DirectionalLights)
+    head =
+        "#version 330 core\n#define FIXED_VERTEX_KIND\n#define DIRECTIONAL_LIGHTS\nconst bool uPreTransformed = "
+        "false;\n"
+        "const bool uLighting = true;\nconst int uVertexFog = 0;\n";
+  return head + std::string(kVertexShader);
+}
 
 // The same argument to the shader: the diffuse colour and the current colour are one on stage 0.
 uint32_t canonicalArgument(uint32_t a) {
@@ -660,19 +698,31 @@ bool GlDevice::init(int width, int height, std::string* error) {
   glUniform1i(glGetUniformLocation(presentProgram_, "uScene"), 0);
   glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 1);
 
-  // The general program first, then one for each built-in combination of pixel states; all share one vertex shader.
-  static_assert(1 + sizeof kBuiltInPixelStates / sizeof kBuiltInPixelStates[0] <= kMaxPrograms);
-  GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vertex) return false;
+  // The general program first, then one for each built-in combination of states.
+  static_assert(1 + kBuiltInProgramCount <= kMaxPrograms);
+  constexpr int kVertexKinds = 3;
+  GLuint vertex[kVertexKinds] = {};
+  auto release = [&] {
+    for (GLuint v : vertex)
+      if (v) glDeleteShader(v);
+  };
+  for (int k = 0; k < kVertexKinds; ++k) {
+    vertex[k] = compile(GL_VERTEX_SHADER, vertexShader(static_cast<VertexKind>(k)).c_str(), error);
+    if (!vertex[k]) {
+      release();
+      return false;
+    }
+  }
   programUniforms_ = std::make_unique<Uniforms[]>(kMaxPrograms);
-  for (int i = 0; i <= int(sizeof kBuiltInPixelStates / sizeof kBuiltInPixelStates[0]); ++i) {
+  for (int i = 0; i <= kBuiltInProgramCount; ++i) {
     const std::string fragmentSource =
-        i == 0 ? std::string(kFragmentHead) + kFragmentShader : fixedPixelShader(kBuiltInPixelStates[i - 1]);
+        i == 0 ? std::string(kFragmentHead) + kFragmentShader : fixedPixelShader(kBuiltInPrograms[i - 1].pixel);
+    const GLuint v = vertex[i == 0 ? 0 : static_cast<int>(kBuiltInPrograms[i - 1].vertex)];
     GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), error);
-    GLuint p = fragment ? linkShaders(vertex, fragment, error) : 0;
+    GLuint p = fragment ? linkShaders(v, fragment, error) : 0;
     if (fragment) glDeleteShader(fragment);
     if (!p) {
-      glDeleteShader(vertex);
+      release();
       return false;
     }
     programs_[programCount_++] = p;
@@ -680,8 +730,7 @@ bool GlDevice::init(int width, int height, std::string* error) {
     glUseProgram(p);
     glUniform1i(programUniforms_[i].texture, 0);
   }
-  glDeleteShader(vertex);
-  currentProgram_ = 0;
+  release();
   program_ = programs_[0];
   u_ = &programUniforms_[0];
   glUseProgram(program_);
@@ -901,6 +950,8 @@ void GlDevice::setRenderState(RenderState s, uint32_t value) {
     case RenderState::AmbientMaterialSource:
       dirtyLighting_ = true;
       break;
+    case RenderState::FogEnable:
+    case RenderState::FogTableMode:
     case RenderState::FogVertexMode:
     case RenderState::RangeFogEnable:
     case RenderState::FogStart:
@@ -1258,7 +1309,7 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   uint32_t fvf = state_.fvf;
   if (vertexStride(fvf) == 0 && (fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return false;
   if (stride < static_cast<uint32_t>(layoutOf(fvf).size)) return false;
-  if (dirtyPixel_ || dirtyTexture_) usePixelProgram();
+  if (dirtyPixel_ || dirtyTexture_ || dirtyLighting_ || dirtyFormat_) useProgram();
   bool preTransformed = (fvf & kFvfXyzRhw) != 0;
   if (dirtyFixed_) {
     applyFixedStates();
@@ -1300,25 +1351,37 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   return true;
 }
 
-void GlDevice::usePixelProgram() {
+void GlDevice::useProgram() {
   const uint32_t alphaOp = state_.get(0, StageState::AlphaOp);
   const bool alphaUsed = alphaOp != kOpDisable;
   const bool test = state_.get(RenderState::AlphaTestEnable) != 0;
   const bool fog = state_.get(RenderState::FogEnable) != 0;
-  const PixelStates want{dynamic_cast<const GlTexture*>(state_.texture[0]) ? 1u : 0u,
-                         state_.get(RenderState::ShadeMode) == kShadeFlat ? 1u : 0u,
-                         state_.get(0, StageState::ColorOp),
-                         canonicalArgument(state_.get(0, StageState::ColorArg1)),
-                         canonicalArgument(state_.get(0, StageState::ColorArg2)),
-                         alphaOp,
-                         alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg1)) : 0u,
-                         alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg2)) : 0u,
-                         test ? state_.get(RenderState::AlphaFunc) : 0u,
-                         fog ? 1u : 0u,
-                         fog ? state_.get(RenderState::FogTableMode) : 0u};
+  const PixelStates pixel{dynamic_cast<const GlTexture*>(state_.texture[0]) ? 1u : 0u,
+                          state_.get(RenderState::ShadeMode) == kShadeFlat ? 1u : 0u,
+                          state_.get(0, StageState::ColorOp),
+                          canonicalArgument(state_.get(0, StageState::ColorArg1)),
+                          canonicalArgument(state_.get(0, StageState::ColorArg2)),
+                          alphaOp,
+                          alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg1)) : 0u,
+                          alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg2)) : 0u,
+                          test ? state_.get(RenderState::AlphaFunc) : 0u,
+                          fog ? 1u : 0u,
+                          fog ? state_.get(RenderState::FogTableMode) : 0u};
+  VertexKind vertex = VertexKind::General;
+  const bool vertexFog =
+      fog && state_.get(RenderState::FogTableMode) == kFogNone && state_.get(RenderState::FogVertexMode) != kFogNone;
+  if ((state_.fvf & kFvfXyzRhw) == 0 && !vertexFog) {
+    vertex = VertexKind::Unlit;
+    if (state_.get(RenderState::Lighting)) {
+      vertex = VertexKind::DirectionalLights;
+      for (int i = 0; i < kMaxLights; ++i)
+        if (state_.lightEnabled[i] && state_.lights[i].type != kLightDirectional) vertex = VertexKind::General;
+    }
+  }
+  const ProgramStates want{vertex, pixel};
   int use = 0;
   for (int i = 1; builtInPrograms_ && i < programCount_; ++i)
-    if (kBuiltInPixelStates[i - 1] == want) use = i;
+    if (kBuiltInPrograms[i - 1] == want) use = i;
   if (use == currentProgram_) return;
   flush();  // the held-back draws belong to the program in use
   currentProgram_ = use;

@@ -66,7 +66,7 @@ class GlDevice : public GraphicsDevice {
   void setBatching(bool on);
   // Off: every draw uses the general program (to compare the built-in ones against).
   void setBuiltInPrograms(bool on);
-  // 0 while the general program is in use, else which built-in combination of pixel states.
+  // 0 while the general program is in use, else which built-in combination of states.
   int pixelProgram() const { return currentProgram_; }
   // GL draw calls issued so far (one per submission, however many draws it carries).
   uint64_t submissions() const { return submissions_; }
@@ -138,9 +138,9 @@ class GlDevice : public GraphicsDevice {
   uint64_t boundArrayBuffer_ = 0;  // serial of the buffer the attributes point into (1: the stream buffer)
   uint64_t bufferSerial_ = 1;
 
-  // Program 0 reads every pixel state from its uniforms; the others have one combination built in.
-  static constexpr int kMaxPrograms = 8;
-  void usePixelProgram();
+  // Program 0 reads every state from its uniforms; the others have one combination built in.
+  static constexpr int kMaxPrograms = 12;
+  void useProgram();
   uint32_t programs_[kMaxPrograms] = {};
   std::unique_ptr<Uniforms[]> programUniforms_;
   int programCount_ = 0, currentProgram_ = 0;
