@@ -359,6 +359,25 @@ Result AppFramework::handleMessage(const Event& e) {
       }
       break;
     }
+    case EventType::DisplayChanged: {
+      // A display came, went or turned. The run goes on: a full-screen window covers the display it is on now at
+      // that display's current size, and the device is reset for it; a window (ours or a host's) stays where it
+      // is, a change of its size comes as Resized. The timer stands still over the change.
+      if (!system_) break;
+      AppTimer& timer = appTimer();
+      timer.stop();
+      timer.start();
+      followDisplay(e.x);
+      display::DisplayMode desktop;
+      if (system_->desktopMode(adapters_.currentAdapter, &desktop)) adapters_.adapter().desktop = desktop;
+      if (!device_ || windowed_ || system_->hostWindow()) break;
+      ready_ = false;
+      applyWindowStyle();
+      fillPresentParams();
+      if (failed(resetDevice())) return showError(kErrResetFailed, kErrorFatal);
+      ready_ = true;
+      break;
+    }
     case EventType::Close:
       shutDown();
       if (system_) system_->destroyWindow();
@@ -374,6 +393,23 @@ Result AppFramework::handleMessage(const Event& e) {
       break;  // input is polled by the scene, not taken from events
   }
   return gfx::kOk;
+}
+
+void AppFramework::followDisplay(int display) {
+  // The window's display unknown, or gone: the current one while it is still there, else the first.
+  if (display < 0) display = adapters_.currentAdapter;
+  if (display >= system_->adapterCount()) display = 0;
+  if (display == adapters_.currentAdapter || display >= adapters_.adapterCount) return;
+  // The same kind of device on that display, in the same mode (window or full screen).
+  AdapterRecord& to = adapters_.adapters[display];
+  const DeviceType type = adapters_.device().type;
+  for (int d = 0; d < to.deviceCount; ++d) {
+    if (to.devices[d].type != type || (windowed_ && !to.devices[d].canRenderWindowed)) continue;
+    to.currentDevice = d;
+    to.devices[d].windowed = windowed_;
+    adapters_.currentAdapter = display;
+    return;
+  }
 }
 
 void AppFramework::shutDown() {

@@ -93,6 +93,9 @@ class AppFramework {
   Result initDevice();
   void fillPresentParams();
   void readBackBuffer();
+  // Makes display (the one the window is on after a display change) the current adapter, when it has a device
+  // of the current kind.
+  void followDisplay(int display);
   void updateStats();
   void shutDown();
   void releaseSystem();

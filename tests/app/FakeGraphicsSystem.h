@@ -53,6 +53,8 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
   bool window = false, fullScreen = false, cursorShown = true;
   bool host = false;  // the window is a host's
   int windowsCreated = 0;
+  int fullScreenFits = 0;               // setWindowFullScreen(.., true) calls
+  int fullScreenAdapter = -1;           // the adapter of the last of them
   gfx::Result createResult = gfx::kOk;  // createDevice fails with this when negative...
   std::set<DeviceType> failTypes;       // ...for these device types (all when empty)
   std::vector<DeviceType> createdTypes;
@@ -92,7 +94,12 @@ class FakeGraphicsSystem : public display::GraphicsSystem {
   bool hasWindow() override { return window; }
   bool hostWindow() override { return host; }
   void destroyWindow() override { window = false; }
-  void setWindowFullScreen(int, bool on) override { fullScreen = on; }
+  void setWindowFullScreen(int a, bool on) override {
+    fullScreen = on;
+    if (!on) return;
+    ++fullScreenFits;
+    fullScreenAdapter = a;
+  }
   void clientSize(int* w, int* h) override {
     *w = clientW;
     *h = clientH;

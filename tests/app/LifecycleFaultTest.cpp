@@ -1,12 +1,14 @@
 // The screensaver on the recording device when the machine lets it down: no audio device, no soundfont, the
-// display lost and regained a thousand times in a row, an options file that cannot be written, an installation
-// folder that is not there.
+// display lost and regained a thousand times in a row, a display changed or unplugged while it runs, the clock
+// jumping hours ahead between two frames (a suspended machine resumed), an options file that cannot be written, an
+// installation folder that is not there.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,9 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Nobody at the machine, until escape goes down.
 class NobodyThere : public InputSource {
  public:
-  bool keyDown(int) override { return false; }
+  bool escape = false;
+  bool keyDown(int key) override { return escape && key == input::kVkEscape; }
   bool openMouse() override { return true; }
   bool readMouse(input::MouseReading* out) override {
     *out = {};
@@ -76,7 +80,8 @@ class LifecycleFault : public ::testing::Test {
   void start(const std::function<void(testing::InstallFixture&)>& prepare = {}) {
     folder = std::make_unique<testing::InstallFixture>();
     if (prepare) prepare(*folder);
-    sys.adapters.push_back(test::standardAdapter({{800, 600, 60, display::Format::X8R8G8B8}}));
+    if (sys.adapters.empty())
+      sys.adapters.push_back(test::standardAdapter({{800, 600, 60, display::Format::X8R8G8B8}}));
     app = std::make_unique<ScreensaverApp>();
     app->setFixedSeed(5);
     app->setInstallFatalHooks(false);
@@ -200,6 +205,153 @@ TEST_F(LifecycleFault, AThousandDeviceResetsInARowDoNotGrow) {
   }
   run(2);
   EXPECT_TRUE(exits.empty());
+}
+
+// A display plugged in, unplugged or resized under the full-screen show: the window covers the display it is on
+// now, the device is reset (through the framework's reset, the show's resources restored), and the show goes on
+// where it was: the same bear, the clock not set back, frames drawn, no exit.
+TEST_F(LifecycleFault, ADisplayChangeRefitsTheWindowAndResetsTheDeviceWhileTheShowGoesOn) {
+  ::setenv("FLOEPLAY_SOUNDFONT", "/nonexistent/none.sf2", 1);
+  audio::audioDevice().openOffline();
+  sys.adapters.push_back(
+      test::standardAdapter({{800, 600, 60, display::Format::X8R8G8B8}, {1024, 768, 60, display::Format::X8R8G8B8}}));
+  sys.adapters.push_back(test::standardAdapter({{1024, 768, 60, display::Format::X8R8G8B8}}));
+  sys.adapters[1].desktop = {1024, 768, 60, display::Format::X8R8G8B8};
+  start();
+  ASSERT_FALSE(app->windowed());
+  run(3);
+  const Bear* bear = scene().bear();
+  ASSERT_NE(bear, nullptr);
+
+  struct Case {
+    const char* what;
+    std::function<void(test::FakeGraphicsSystem&)> change;
+    int windowOn;         // the event's display
+    int adapter;          // where the show is afterwards
+    int desktopWidth;     // that display's desktop as the framework now has it
+    int backBufferWidth;  // the device after its reset: the mode chosen on that display
+  } cases[] = {
+      {"the display resized", [](test::FakeGraphicsSystem& s) { s.adapters[0].desktop.width = 1280; }, 0, 0, 1280, 800},
+      {"the window moved to the second display", [](test::FakeGraphicsSystem&) {}, 1, 1, 1024, 1024},
+      {"the second display unplugged, the system not saying where the window is",
+       [](test::FakeGraphicsSystem& s) { s.adapters.pop_back(); }, -1, 0, 1280, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(sys);
+    const int fits = sys.fullScreenFits, resets = dev().resets(), presents = dev().presents();
+    sys.resetWith.clear();
+    ASSERT_EQ(app->handleMessage({display::EventType::DisplayChanged, c.windowOn}), gfx::kOk);
+    EXPECT_EQ(app->adapterList().currentAdapter, c.adapter);
+    EXPECT_EQ(app->adapterList().adapters[c.adapter].desktop.width, c.desktopWidth);
+    EXPECT_EQ(sys.fullScreenFits, fits + 1);
+    EXPECT_EQ(sys.fullScreenAdapter, c.adapter);
+    ASSERT_EQ(sys.resetWith.size(), 1u);
+    EXPECT_FALSE(sys.resetWith[0].windowed);
+    EXPECT_EQ(sys.resetWith[0].width, c.backBufferWidth);
+    EXPECT_EQ(dev().resets(), resets + 1);
+    EXPECT_EQ(app->backBufferWidth(), c.backBufferWidth);
+    EXPECT_TRUE(app->ready());
+    run(1);
+    EXPECT_GT(dev().presents(), presents);
+    EXPECT_EQ(scene().bear(), bear) << "the show is not started again";
+    EXPECT_EQ(appPhase(), AppPhase::Running);
+  }
+  EXPECT_TRUE(exits.empty());
+  app->handleMessage({display::EventType::Close});
+  app.reset();
+}
+
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Every scene object and sprite where a number can be: false at the first NaN or infinity.
+bool sceneFinite(std::string* where) {
+  Scene& s = scene();
+  for (const ObjectList* l :
+       {&s.gulls, &s.iceFloes, &s.snow, &s.planes, &s.floeGroup, &s.bears, &s.props, &s.transientEffects, &s.effects})
+    for (const auto& o : *l) {
+      if (!finite(o->frame.position) || !finite(o->frame.forward) || !std::isfinite(o->frame.moveSpeed)) {
+        *where = "an object's frame";
+        return false;
+      }
+      for (const auto* list : {&o->sprites1, &o->sprites2, &o->sprites3})
+        for (const auto& sp : *list)
+          if (!finite(sp->frame.position) || !std::isfinite(sp->colour.a) || !std::isfinite(sp->halfWidth)) {
+            *where = "a sprite";
+            return false;
+          }
+    }
+  for (const Sprite* sp : spriteList())
+    if (sp && !finite(sp->frame.position)) {
+      *where = "a free sprite";
+      return false;
+    }
+  return std::isfinite(s.frameTime) || (*where = "the frame time", false);
+}
+
+// A machine suspended and resumed: the clock jumps three hours between two frames. The show takes the jump in one
+// step, comes back to ordinary frames at once, keeps every number finite and its counts ordinary, the music goes
+// on, and Escape still ends the run.
+TEST_F(LifecycleFault, AClockJumpOfHoursLeavesTheShowSaneAndTheExitWorking) {
+  const fs::path media = fs::path(FLOEPLAY_BUILD_DIR) / "media" / "midi";
+  const bool music = fs::exists(media / "musiclist.txt") && fs::exists("/usr/share/sounds/sf2/default-GM.sf2");
+  audio::AudioDevice& mixer = audio::audioDevice();
+  mixer.openOffline(8000);
+  start([&](testing::InstallFixture& f) {
+    if (music)
+      fs::copy(media, fs::path(f.root()) / "midi", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  });
+  std::vector<float> block(size_t(mixer.sampleRate() / 30) * audio::AudioDevice::kChannels);
+  auto frames = [&](double seconds) {
+    for (int i = 0; i < seconds * 30; ++i) {
+      step();
+      if (HasFatalFailure()) return;
+      mixer.render(block.data(), mixer.sampleRate() / 30);
+      dev().clearRecord();
+    }
+  };
+  frames(60);
+  const Holdings before = holdings();
+  const int track = musicPlayer().currentTrack;
+  if (music) {
+    ASSERT_TRUE(musicPlayer().isPlaying());
+  }
+
+  step(3 * 3600.0);
+  // The scene takes the long frame in one step (a fifth of it, through the frame-time smoothing).
+  EXPECT_GT(scene().frameTime, 600.0f);
+  std::string where;
+  EXPECT_TRUE(sceneFinite(&where)) << where << " after the jump";
+  // The next frames are ordinary ones again.
+  step();
+  step();
+  EXPECT_LT(scene().frameTime, 0.1f);
+  EXPECT_TRUE(sceneFinite(&where)) << where;
+
+  frames(60);
+  EXPECT_TRUE(sceneFinite(&where)) << where;
+  const Holdings after = holdings();
+  EXPECT_GT(after.objects, 0u);
+  EXPECT_LT(after.objects, before.objects + 20) << before << " -> " << after;
+  EXPECT_LT(after.sprites, before.sprites + 200) << before << " -> " << after;
+  EXPECT_EQ(after.meshes, before.meshes);
+  EXPECT_EQ(after.spriteTextures, before.spriteTextures);
+  if (music) {
+    const float at = musicPlayer().position();
+    const int nowTrack = musicPlayer().currentTrack;
+    frames(2);
+    EXPECT_TRUE(musicPlayer().isPlaying());
+    EXPECT_TRUE(musicPlayer().position() > at || musicPlayer().currentTrack != nowTrack)
+        << "track " << track << " then " << nowTrack << " at " << at;
+  }
+  EXPECT_TRUE(exits.empty());
+
+  input.escape = true;
+  step();
+  EXPECT_EQ(exits, std::vector<int>{0});
+  input.escape = false;
 }
 
 TEST(OptionsFault, AnOptionsFileThatCannotBeWrittenLeavesTheValuesAndTheFolder) {

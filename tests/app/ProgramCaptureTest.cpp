@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,57 @@ TEST_F(ProgramCapture, AMissingSceneFileEndsTheProgramWithExitCodeOne) {
   }
 }
 
+TEST_F(ProgramCapture, HeadlessRunsTheSameShowAndReportsItsCounts) {
+  // Drawing nothing changes nothing in the show: the trace is the one the GL run writes.
+  ASSERT_EQ(capture(run("gl", 5)), 0);
+  ASSERT_EQ(capture("--folder " + folder.root() + " --headless --fps 10 --seconds 3 --size 640x480 --seed 5 --trace " +
+                    out("quiet.jsonl").string()),
+            0);
+  ASSERT_FALSE(readFile(out("gl.jsonl")).empty());
+  EXPECT_EQ(readFile(out("gl.jsonl")), readFile(out("quiet.jsonl")));
+
+  // The report: a header, a line after the first minute and one every --report-every seconds; its running totals
+  // are the trace's.
+  const std::string said = out("report.txt").string();
+  ASSERT_EQ(capture("--folder " + folder.root() + " --headless --fps 10 --seconds 150 --seed 5 --report-every 50 " +
+                    "--mix-rate 8000 --trace " + out("long.jsonl").string() + " >" + said),
+            0);
+  std::ifstream in(said);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header.rfind("minute  rss_MB  objects  sprites", 0), 0u) << header;
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (double v; fields >> v;) row.push_back(v);
+    ASSERT_EQ(row.size(), 12u) << line;
+    rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 4u) << "at 50 s, 60 s, 100 s and 150 s";
+  const double minutes[] = {50.0 / 60, 1, 100.0 / 60, 2.5};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NEAR(rows[i][0], minutes[i], 0.5) << i;
+    EXPECT_GT(rows[i][1], 1.0) << "resident MB";
+    EXPECT_GT(rows[i][2], 0) << "scene objects";
+    EXPECT_GT(rows[i][8], 0) << "meshes";
+  }
+  long planes = 0, sounds = 0;
+  for (const auto& e : readTrace(out("long.jsonl"))) {
+    planes += e["e"] == "add" && e["list"] == "planes";
+    sounds += e["e"] == "sound";
+  }
+  EXPECT_EQ(rows.back()[10], planes);
+  EXPECT_EQ(rows.back()[11], sounds);
+  EXPECT_GE(planes, 2) << "an aircraft every 40 seconds or so";
+}
+
 TEST(ProgramCaptureArguments, MissingFolderAndBadShotsAreRefused) {
   EXPECT_NE(capture("--folder /nonexistent/floeplay --seconds 0"), 0);
   EXPECT_NE(capture("--shot 3"), 0);
   EXPECT_NE(capture("--shot -1:x.png"), 0);
+  EXPECT_EQ(capture("--headless --shot 1:x.png"), 2 << 8) << "nothing is drawn to shoot";
+  EXPECT_EQ(capture("--headless --test-scene"), 2 << 8);
 }
 
 // The installation folder the build generates, with everything the scene loads.

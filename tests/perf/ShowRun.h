@@ -17,35 +17,11 @@
 #include "perf/StandInMedia.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/clock/Clock.h"
+#include "platform/gfx/QuietDevice.h"
 #include "scene/Bear.h"
 #include "scene/Scene.h"
 
 namespace floeplay::perf {
-
-// A recording device that keeps nothing: the state, textures and buffers as the recorder has them, but no record of
-// the calls (whose growing lists would be the only allocations left in a frame).
-class QuietDevice : public gfx::RecordingDevice {
- public:
-  using RecordingDevice::RecordingDevice;
-  gfx::DeviceStatus testCooperativeLevel() override { return gfx::DeviceStatus::Ok; }
-  void clear(uint32_t, uint32_t, float, uint32_t) override {}
-  void beginScene() override {}
-  void endScene() override {}
-  void present() override {}
-  void setTransform(gfx::Transform, const Matrix4&) override {}
-  void setRenderState(gfx::RenderState, uint32_t) override {}
-  void setTextureStageState(int, gfx::StageState, uint32_t) override {}
-  void setTexture(int, const gfx::Texture*) override {}
-  void setMaterial(const gfx::Material&) override {}
-  void setLight(int, const gfx::Light&) override {}
-  void lightEnable(int, bool) override {}
-  void setVertexFormat(uint32_t) override {}
-  void setStreamSource(const gfx::VertexBuffer*, uint32_t) override {}
-  void setIndices(const gfx::IndexBuffer*) override {}
-  void drawPrimitive(gfx::Primitive, uint32_t, uint32_t) override {}
-  void drawPrimitiveUp(gfx::Primitive, uint32_t, const void*, uint32_t) override {}
-  void drawIndexedPrimitive(gfx::Primitive, uint32_t, uint32_t, uint32_t) override {}
-};
 
 // The fake system handing out recording devices (quiet or not).
 class ShowSystem : public test::FakeGraphicsSystem {
@@ -53,7 +29,7 @@ class ShowSystem : public test::FakeGraphicsSystem {
   bool quiet = false;
   gfx::Result createDevice(int, display::DeviceType, uint32_t, const display::PresentParams& p,
                            std::unique_ptr<gfx::GraphicsDevice>* out) override {
-    auto d = quiet ? std::make_unique<QuietDevice>(p.width, p.height)
+    auto d = quiet ? std::make_unique<gfx::QuietDevice>(p.width, p.height)
                    : std::make_unique<gfx::RecordingDevice>(p.width, p.height);
     lastDevice = d.get();
     *out = std::move(d);

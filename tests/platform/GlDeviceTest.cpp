@@ -576,6 +576,145 @@ TEST_F(GlDeviceTest, BatchedDrawsMatchDrawsMadeOneByOne) {
   EXPECT_LT(batchedSubmissions * 3, unbatchedSubmissions);
 }
 
+// The programs built for one combination of states draw exactly what the general program draws, and are the ones
+// used for those states.
+class BuiltInProgramTest : public GlDeviceTest {
+ public:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    // A texture with a colour and alpha ramp.
+    uint8_t px[8 * 8 * 4];
+    for (int i = 0; i < 64; ++i) {
+      px[i * 4] = uint8_t(i * 4), px[i * 4 + 1] = uint8_t(255 - i * 3), px[i * 4 + 2] = uint8_t(40 + i);
+      px[i * 4 + 3] = uint8_t(i * 4 + 3);
+    }
+    ImageLevel level{8, 8, px};
+    tex_ = dev_->createTexture(&level, 1);
+    camera();
+    dev_->setRenderState(RenderState::Lighting, 0);
+    dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+    dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    dev_->setTexture(0, tex_.get());
+    dev_->setTextureStageState(0, StageState::ColorArg1, kArgTexture);
+    dev_->setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+    dev_->setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+  }
+  // Draws with the built-in programs off and on; expects the same pixels, and a built-in program in use or not.
+  void expectSameBothWays(bool builtInExpected, void (BuiltInProgramTest::*draw)()) {
+    std::vector<uint8_t> general, builtIn;
+    for (bool on : {false, true}) {
+      dev_->setBuiltInPrograms(on);
+      dev_->clear(kClearTarget | kClearZBuffer, 0xFF204060, 1.0f, 0);
+      (this->*draw)();
+      EXPECT_EQ(dev_->pixelProgram() != 0, on && builtInExpected);
+      ASSERT_TRUE(dev_->readPixels(on ? &builtIn : &general));
+    }
+    EXPECT_TRUE(general == builtIn) << "a built-in program drew differently";
+  }
+  // A quad in the world whose diffuse colour and alpha differ at each corner.
+  void worldQuad() {
+    WorldVertex v[4] = {{-1.5f, 1.5f, 2, 0x20FF8040, 0, 0},
+                        {1.5f, 1.5f, 2, 0xFF30C0FF, 1, 0},
+                        {-1.5f, -1.5f, 2, 0x9010FF10, 0, 1},
+                        {1.5f, -1.5f, 2, 0xC0FFFFFF, 1, 1}};
+    dev_->setVertexFormat(kFvfWorldQuad);
+    dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  }
+  void screenQuad() { GlDeviceTest::screenQuad(2, 2, 62, 62, 0.5f, 0xC0FF8040); }
+  // A lit fan of triangles facing several ways.
+  void litMesh() {
+    MeshVertex v[4 * 3];
+    for (int t = 0; t < 4; ++t) {
+      const float x = -1.5f + 0.8f * float(t), nx = -0.8f + 0.5f * float(t), nz = -0.6f;
+      const MeshVertex tri[3] = {{x, 1.2f, 2, nx, 0.3f, nz, 0, 0},
+                                 {x + 0.7f, 1.2f, 2, nx, -0.2f, nz, 1, 0},
+                                 {x + 0.3f, -1.2f, 2.5f, nx, 0, nz - 0.3f, 0.5f, 1}};
+      for (int k = 0; k < 3; ++k) v[t * 3 + k] = tri[k];
+    }
+    dev_->setVertexFormat(kFvfMesh);
+    dev_->drawPrimitiveUp(Primitive::TriangleList, 4, v, sizeof v[0]);
+  }
+  std::unique_ptr<Texture> tex_;
+};
+
+TEST_F(BuiltInProgramTest, PixelStates) {
+  struct Case {
+    uint32_t colorOp, colorArg2, alphaOp;
+    bool fog;  // fog is not built in: the general program both times
+    bool builtIn;
+  };
+  const Case cases[] = {
+      {kOpModulate, kArgDiffuse, kOpDisable, false, true},
+      {kOpModulate, kArgCurrent, kOpSelectArg1, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate2x, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate2x, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate4x, false, true},
+      {kOpModulate, kArgDiffuse, kOpModulate, true, false},
+      {kOpSelectArg2, kArgDiffuse, kOpModulate, false, false},
+  };
+  dev_->setRenderState(RenderState::FogStart, 0);
+  dev_->setRenderState(RenderState::FogEnd, 0x40800000);  // 4.0f: the quad half fogged
+  dev_->setRenderState(RenderState::FogVertexMode, kFogLinear);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour op " << c.colorOp << ", alpha op " << c.alphaOp << ", fog " << c.fog);
+    dev_->setTextureStageState(0, StageState::ColorOp, c.colorOp);
+    dev_->setTextureStageState(0, StageState::ColorArg2, c.colorArg2);
+    dev_->setTextureStageState(0, StageState::AlphaOp, c.alphaOp);
+    dev_->setRenderState(RenderState::FogEnable, c.fog ? 1 : 0);
+    expectSameBothWays(c.builtIn, &BuiltInProgramTest::worldQuad);
+  }
+}
+
+TEST_F(BuiltInProgramTest, VertexKinds) {
+  dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
+  dev_->setTextureStageState(0, StageState::AlphaOp, kOpDisable);
+  dev_->setRenderState(RenderState::AlphaBlendEnable, 0);
+  Material m;
+  m.diffuse = {0.9f, 0.7f, 0.5f, 1};
+  m.ambient = {0.3f, 0.3f, 0.4f, 1};
+  dev_->setMaterial(m);
+  dev_->setRenderState(RenderState::Ambient, 0xFF202830);
+  Light sun;
+  sun.type = kLightDirectional;
+  sun.diffuse = {0.8f, 0.8f, 0.7f, 1};
+  sun.direction = {0.4f, -0.6f, 1};
+  Light sky = sun;
+  sky.diffuse = {0.2f, 0.3f, 0.5f, 1};
+  sky.ambient = {0.1f, 0.1f, 0.1f, 1};
+  sky.direction = {-0.5f, 0.2f, 0.8f};
+  Light lamp = sun;
+  lamp.type = kLightPoint;
+  lamp.position = {0, 0, 1};
+  lamp.range = 10;
+  lamp.attenuation0 = 1;
+  dev_->setLight(0, sun);
+  dev_->setLight(1, sky);
+  dev_->setLight(2, lamp);
+  {
+    SCOPED_TRACE("screen quad");
+    expectSameBothWays(false, &BuiltInProgramTest::screenQuad);
+  }
+  {
+    SCOPED_TRACE("unlit world quad");
+    expectSameBothWays(true, &BuiltInProgramTest::worldQuad);
+  }
+  dev_->setRenderState(RenderState::Lighting, 1);
+  dev_->lightEnable(0, true);
+  dev_->lightEnable(1, true);
+  {
+    SCOPED_TRACE("two directional lights");
+    expectSameBothWays(true, &BuiltInProgramTest::litMesh);
+  }
+  dev_->lightEnable(2, true);
+  {
+    SCOPED_TRACE("and a point light");
+    expectSameBothWays(false, &BuiltInProgramTest::litMesh);
+  }
+}
+
 TEST_F(GlDeviceTest, OnlyRealStateChangesSplitABatch) {
   auto a = solidTexture(255, 0, 0, 255), b = solidTexture(0, 255, 0, 255);
   dev_->setRenderState(RenderState::Lighting, 0);

@@ -1,7 +1,11 @@
 #include "platform/display/SdlGraphicsSystem.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <cstring>
+#include <vector>
 
 #include "platform/window/Window.h"
 
@@ -58,6 +62,72 @@ TEST(SdlGraphicsSystem, ListsTheDisplayAndMakesADeviceOfTheAskedSize) {
   device.reset();
   sys->destroyWindow();
   EXPECT_FALSE(sys->hasWindow());
+}
+
+// Every event waiting, translated.
+std::vector<Event> drain(GraphicsSystem& sys) {
+  std::vector<Event> out;
+  for (Event e; sys.pollEvent(&e);) out.push_back(e);
+  return out;
+}
+
+TEST(SdlGraphicsSystem, DisplayEventsBecomeDisplayChangedAndFullScreenFitsAgain) {
+  if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  auto sys = createSdlGraphicsSystem(&error);
+  ASSERT_NE(sys, nullptr) << error;
+  ASSERT_TRUE(sys->createWindow("display events", 320, 200));
+  sys->setWindowFullScreen(0, true);
+  sys->setWindowFullScreen(0, true);  // asked again: fitted again, not undone
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  int w = 0, h = 0;
+  sys->clientSize(&w, &h);
+  EXPECT_EQ(w, bounds.w);
+  EXPECT_EQ(h, bounds.h);
+  drain(*sys);
+
+  // Plugged in, unplugged, turned: the display the window is on. Other display events are not ours to act on.
+  struct Case {
+    uint8_t event;
+    bool changed;
+  } cases[] = {{SDL_DISPLAYEVENT_CONNECTED, true},
+               {SDL_DISPLAYEVENT_DISCONNECTED, true},
+               {SDL_DISPLAYEVENT_ORIENTATION, true},
+               {SDL_DISPLAYEVENT_NONE, false}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = c.event;
+    e.display.display = 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    int seen = 0;
+    for (const Event& got : drain(*sys))
+      if (got.type == EventType::DisplayChanged) {
+        ++seen;
+        EXPECT_EQ(got.x, 0);
+      }
+    EXPECT_EQ(seen, c.changed ? 1 : 0) << int(c.event);
+  }
+
+  // The window moved to another display: that display.
+  uint32_t id = 0;
+  for (uint32_t i = 1; i < 64 && !id; ++i)
+    if (SDL_Window* win = SDL_GetWindowFromID(i); win && std::strcmp(SDL_GetWindowTitle(win), "display events") == 0)
+      id = i;
+  ASSERT_NE(id, 0u);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id;
+  e.window.event = SDL_WINDOWEVENT_DISPLAY_CHANGED;
+  e.window.data1 = 1;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  std::vector<Event> got;
+  for (const Event& g : drain(*sys))
+    if (g.type == EventType::DisplayChanged) got.push_back(g);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].x, 1);
+  sys->destroyWindow();
 }
 
 }  // namespace

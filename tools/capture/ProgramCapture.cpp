@@ -12,6 +12,7 @@
 #include "app/AppTimer.h"
 #include "app/Input.h"
 #include "app/ScreensaverApp.h"
+#include "app/ShowCounts.h"
 #include "app/options/Options.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/clock/Clock.h"
@@ -81,15 +82,24 @@ int captureProgram(const ProgramRun& runIn) {
     }
     setTraceSink(&trace);
   }
+  ShowCounts counts(run.tracePath.empty() ? nullptr : &trace);
+  if (run.reportEvery > 0) setTraceSink(&counts);
+  constexpr double kFirstReport = 60;  // seconds of scene time: the first line, once the show is under way
+  const long firstReport = frameForSceneTime(kFirstReport, run.fps);
+  const long reportFrames = std::max(1L, std::lround(run.reportEvery * run.fps));
 
   // The mix advances only when the run renders it, so music time follows the frames, not the wall clock.
   audio::AudioDevice& mixer = audio::audioDevice();
-  mixer.openOffline();
+  if (run.mixRate > 0 ? !mixer.openOffline(run.mixRate) : !mixer.openOffline()) {
+    std::fprintf(stderr, "floeplay-capture: cannot mix at %d Hz\n", run.mixRate);
+    return 1;
+  }
   WavOutput wav(mixer.sampleRate());
   std::vector<float> block;
 
   std::string error;
-  auto system = display::createHeadlessGraphicsSystem(run.width, run.height, &error);
+  auto system = display::createHeadlessGraphicsSystem(
+      run.width, run.height, &error, run.quiet ? display::HeadlessDevice::Quiet : display::HeadlessDevice::Gl);
   if (!system) {
     std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
     return 1;
@@ -114,6 +124,7 @@ int captureProgram(const ProgramRun& runIn) {
     std::vector<uint8_t> pixels;
     long mixed = 0;  // audio frames rendered so far
     bool fireworksBegun = false;
+    if (run.reportEvery > 0) ShowCounts::printHeader(stdout);
     for (long k = 1; k <= frames && status == 0 && !ended; ++k) {
       trace.setTime(static_cast<double>(k - 1) / run.fps);
       clock.set(kClockStart + static_cast<double>(k) / run.fps);
@@ -136,6 +147,8 @@ int captureProgram(const ProgramRun& runIn) {
       if (count > 0) mixer.render(block.data(), count);
       mixed = upTo;
       if (!run.audioPath.empty() && count > 0) wav.append(block.data(), count);
+      if (run.reportEvery > 0 && k > 1 && (k == firstReport || (k - 1) % reportFrames == 0))
+        ShowCounts::print(stdout, static_cast<double>(k - 1) / run.fps / 60, counts.read());
 
       for (const ProgramShot& s : run.shots) {
         if (frameForSceneTime(s.seconds, run.fps) != k) continue;

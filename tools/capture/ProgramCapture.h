@@ -31,6 +31,13 @@ struct ProgramRun {
   // The rocket's fireworks, once begun, go on for as long as the run lasts (the busiest scene, for benchmarks);
   // the frame they begin at is written to standard output.
   bool holdFireworks = false;
+  // Nothing is drawn (a quiet headless system: no video, devices that keep state but no pixels), for runs of
+  // hours; no shots can be taken.
+  bool quiet = false;
+  // Above 0: the memory and the show's counts (see app/ShowCounts.h) are printed to standard output after the
+  // first minute of scene time and then every reportEvery seconds of it.
+  double reportEvery = 0;
+  int mixRate = 0;  // frames per second of the offline mix; 0: the audio device's usual rate
 };
 
 // The frame (1-based) whose scene time is nearest to t.

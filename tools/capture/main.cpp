@@ -3,11 +3,16 @@
 //
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
+//                    [--headless] [--report-every SECONDS] [--mix-rate HZ]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
 // The screensaver runs from initApp to exitApp in the installation folder (default build/media) with the options
 // file found there; scene time counts from the first scene frame (see ProgramCapture.h).
+//
+// --headless draws nothing (no video at all: devices that keep state and resources but no pixels), for soak runs
+// of hours; --report-every prints the memory and the show's counts after the first minute and then every SECONDS
+// of scene time; --mix-rate mixes the audio at a lower rate to save time on long runs.
 //
 // --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
 // is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
@@ -31,7 +36,7 @@ namespace {
 
 // Where the fixed-step clock starts: any reading but 0, which the timer takes for "not stopped".
 constexpr double kClockStart = 1000;
-constexpr double kMaxSeconds = 3600.0;  // an hour of frames at most
+constexpr double kMaxSeconds = 86400.0;  // a day of frames at most
 
 struct Shot {
   long frame;
@@ -91,12 +96,25 @@ int main(int argc, char** argv) {
   bool holdFireworks = false;
   app.add_flag("--fireworks", holdFireworks,
                "hold the rocket's fireworks once they begin (the rocket starts at 1 s unless --rocket says)");
+  bool headless = false;
+  app.add_flag("--headless", headless, "draw nothing (no video, no shots): for long runs");
+  double reportEvery = 0;
+  app.add_option("--report-every", reportEvery,
+                 "SECONDS: print memory and counts after the first minute, then every SECONDS of scene time")
+      ->check(CLI::Range(1.0, kMaxSeconds));
+  int mixRate = 0;
+  app.add_option("--mix-rate", mixRate, "HZ: the rate of the offline mix (default the device's)")
+      ->check(CLI::Range(8000, 96000));
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
   int width = 0, height = 0;
   if (!parseSize(size, &width, &height)) {
     std::fprintf(stderr, "floeplay-capture: --size must be WxH (16 to 8192 each), not \"%s\"\n", size.c_str());
+    return 2;
+  }
+  if (headless && (testScene || !shotArgs.empty())) {
+    std::fprintf(stderr, "floeplay-capture: --headless draws nothing, so it takes no --shot and no --test-scene\n");
     return 2;
   }
   if (!testScene) {
@@ -111,6 +129,9 @@ int main(int argc, char** argv) {
     run.audioPath = audioPath;
     run.rocketAt = holdFireworks && rocketAt < 0 ? 1 : rocketAt;
     run.holdFireworks = holdFireworks;
+    run.quiet = headless;
+    run.reportEvery = reportEvery;
+    run.mixRate = mixRate;
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;

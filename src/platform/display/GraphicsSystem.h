@@ -74,11 +74,15 @@ enum class EventType {
   MouseButton,  // a button went down
   MouseWheel,   // y: notches
   Key,          // a key went down
+  // A display was plugged in, unplugged or turned, or the window went to another display: x is the display the
+  // window is on now (-1 when the system cannot say).
+  DisplayChanged,
 };
 
 struct Event {
   EventType type = EventType::None;
-  int x = 0, y = 0;  // Resized: width, height; MouseMotion: position; MouseWheel: y notches
+  // Resized: width, height; MouseMotion: position; MouseWheel: y notches; DisplayChanged: x the display
+  int x = 0, y = 0;
 };
 
 class GraphicsSystem {
@@ -103,7 +107,8 @@ class GraphicsSystem {
   virtual bool hasWindow() = 0;
   virtual void destroyWindow() = 0;
   // Full screen is a borderless window covering the adapter's desktop; the display's mode is never changed.
-  // The other displays are covered black while it lasts.
+  // The other displays are covered black while it lasts. Asked again while full screen, the window is fitted
+  // again to the adapter's desktop as it is now (after a display change).
   virtual void setWindowFullScreen(int adapter, bool fullScreen) = 0;
   // True when the window belongs to a host program (a screensaver host's window): it keeps its size and style in
   // every mode, and the back buffer always takes its client size.

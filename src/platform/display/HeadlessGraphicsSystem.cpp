@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/gfx/GlDevice.h"
+#include "platform/gfx/QuietDevice.h"
 #include "platform/window/Window.h"
 
 namespace floeplay::display {
@@ -11,17 +12,21 @@ struct HeadlessGraphicsSystem::WindowHolder {
   std::unique_ptr<win::Window> window;
 };
 
-std::unique_ptr<HeadlessGraphicsSystem> createHeadlessGraphicsSystem(int width, int height, std::string* error) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (!win::initVideo(error)) return nullptr;
-  return std::make_unique<HeadlessGraphicsSystem>(width, height);
+std::unique_ptr<HeadlessGraphicsSystem> createHeadlessGraphicsSystem(int width, int height, std::string* error,
+                                                                     HeadlessDevice kind) {
+  if (kind == HeadlessDevice::Gl) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!win::initVideo(error)) return nullptr;
+  }
+  return std::make_unique<HeadlessGraphicsSystem>(width, height, kind);
 }
 
-HeadlessGraphicsSystem::HeadlessGraphicsSystem(int width, int height) : width_(width), height_(height) {}
+HeadlessGraphicsSystem::HeadlessGraphicsSystem(int width, int height, HeadlessDevice kind)
+    : width_(width), height_(height), kind_(kind) {}
 
 HeadlessGraphicsSystem::~HeadlessGraphicsSystem() {
   window_.reset();
-  win::quitVideo();
+  if (kind_ == HeadlessDevice::Gl) win::quitVideo();
 }
 
 bool HeadlessGraphicsSystem::desktopMode(int, DisplayMode* out) {
@@ -48,6 +53,10 @@ bool HeadlessGraphicsSystem::checkDepthFormat(int, DeviceType, Format, Format de
 }
 
 bool HeadlessGraphicsSystem::createWindow(const std::string& title, int, int) {
+  if (kind_ == HeadlessDevice::Quiet) {
+    quietWindow_ = true;
+    return true;
+  }
   win::WindowOptions o;
   o.title = title;
   o.kind = win::WindowKind::Hidden;
@@ -62,11 +71,12 @@ bool HeadlessGraphicsSystem::createWindow(const std::string& title, int, int) {
 }
 
 bool HeadlessGraphicsSystem::hasWindow() {
-  return window_ != nullptr;
+  return window_ != nullptr || quietWindow_;
 }
 
 void HeadlessGraphicsSystem::destroyWindow() {
   device_ = nullptr;
+  quietWindow_ = false;
   window_.reset();
 }
 
@@ -85,6 +95,11 @@ bool HeadlessGraphicsSystem::pollEvent(Event* out) {
 
 gfx::Result HeadlessGraphicsSystem::createDevice(int, DeviceType, uint32_t, const PresentParams& p,
                                                  std::unique_ptr<gfx::GraphicsDevice>* out) {
+  if (kind_ == HeadlessDevice::Quiet) {
+    if (!quietWindow_) return gfx::kFail;
+    *out = std::make_unique<gfx::QuietDevice>(p.width, p.height);
+    return gfx::kOk;
+  }
   if (!window_) return gfx::kFail;
   auto device = gfx::GlDevice::create(*window_->window, p.width, p.height);
   if (!device) return gfx::kFail;

@@ -2,6 +2,10 @@
 // given size, a hidden window (SDL's offscreen driver where there is no display), a GlDevice, and no events but
 // the Close it is asked to post. floeplay-capture runs applications on it with a fixed-step clock.
 //
+// A quiet system (HeadlessDevice::Quiet) starts no video at all: its window is only a name and its devices are
+// QuietDevices, which keep state and resources but draw nothing, for runs of hours where only the show's course and
+// its memory matter.
+//
 // Its one full-screen mode is the given size too; a size below the smallest mode the framework lists (640 x 400)
 // is offered as 640 x 480 instead, so an application that goes full screen always finds a mode.
 #pragma once
@@ -19,16 +23,19 @@ namespace floeplay::display {
 
 class HeadlessGraphicsSystem;
 
-// Starts SDL video (choosing the offscreen driver when no display is set); null with the reason in error.
+enum class HeadlessDevice { Gl, Quiet };
+
+// Gl: starts SDL video (choosing the offscreen driver when no display is set); null with the reason in error.
 std::unique_ptr<HeadlessGraphicsSystem> createHeadlessGraphicsSystem(int width, int height,
-                                                                     std::string* error = nullptr);
+                                                                     std::string* error = nullptr,
+                                                                     HeadlessDevice kind = HeadlessDevice::Gl);
 
 class HeadlessGraphicsSystem : public GraphicsSystem {
  public:
-  HeadlessGraphicsSystem(int width, int height);
+  HeadlessGraphicsSystem(int width, int height, HeadlessDevice kind = HeadlessDevice::Gl);
   ~HeadlessGraphicsSystem() override;
 
-  // The device created last (owned by the application), or null.
+  // The GL device created last (owned by the application), or null (always for a quiet system).
   gfx::GlDevice* glDevice() { return device_; }
 
   int adapterCount() override { return 1; }
@@ -60,6 +67,8 @@ class HeadlessGraphicsSystem : public GraphicsSystem {
  private:
   struct WindowHolder;
   int width_, height_;
+  HeadlessDevice kind_;
+  bool quietWindow_ = false;  // a quiet system's pretend window
   std::unique_ptr<WindowHolder> window_;
   gfx::GlDevice* device_ = nullptr;
   bool closePosted_ = false;

@@ -134,14 +134,21 @@ class SdlGraphicsSystem : public GraphicsSystem {
     fullScreen_ = false;
   }
   void setWindowFullScreen(int adapter, bool on) override {
-    if (!window_ || on == fullScreen_ || host_) return;  // a host's window is the host's to place
+    if (!window_ || (!on && !fullScreen_) || host_) return;  // a host's window is the host's to place
     SDL_Window* w = window_->sdlWindow();
     if (on) {
-      // Remember the window to come back to, then cover the display; sizing it ourselves as well keeps this
-      // working where no window manager honours the full-screen request.
-      SDL_GetWindowPosition(w, &savedX_, &savedY_);
-      SDL_GetWindowSize(w, &savedW_, &savedH_);
-      SDL_SetWindowBordered(w, SDL_FALSE);
+      if (!fullScreen_) {
+        // Remember the window to come back to.
+        SDL_GetWindowPosition(w, &savedX_, &savedY_);
+        SDL_GetWindowSize(w, &savedW_, &savedH_);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+      } else {
+        // Already covering a display: let go of it, so the request below fits the window to the display as it
+        // is now.
+        SDL_SetWindowFullscreen(w, 0);
+      }
+      // Cover the display; sizing the window ourselves as well keeps this working where no window manager
+      // honours the full-screen request.
       SDL_Rect r;
       if (SDL_GetDisplayBounds(adapter, &r) == 0) {
         SDL_SetWindowPosition(w, r.x, r.y);
@@ -271,9 +278,19 @@ class SdlGraphicsSystem : public GraphicsSystem {
           case SDL_WINDOWEVENT_EXPOSED:
             *out = {EventType::Exposed};
             return true;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            *out = {EventType::DisplayChanged, e.window.data1};
+            return true;
           default:
             return false;
         }
+      case SDL_DISPLAYEVENT:
+        if (e.display.event != SDL_DISPLAYEVENT_CONNECTED && e.display.event != SDL_DISPLAYEVENT_DISCONNECTED &&
+            e.display.event != SDL_DISPLAYEVENT_ORIENTATION)
+          return false;
+        *out = {EventType::DisplayChanged, window_ ? SDL_GetWindowDisplayIndex(window_->sdlWindow()) : -1};
+        if (out->x < 0) out->x = -1;
+        return true;
       case SDL_MOUSEMOTION:
         *out = {EventType::MouseMotion, e.motion.x, e.motion.y};
         return true;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/window/Window.h"
 
@@ -14,19 +16,23 @@ namespace {
 
 // The fixed-function pipeline as one program. Matrices arrive in their row-vector memory layout, which GLSL
 // reads as the transpose, so M * v here is v * M in row-vector terms.
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTex;
 
+// A program built for one kind of vertex has these as constants ahead of this text.
+#ifndef FIXED_VERTEX_KIND
 uniform bool uPreTransformed;
+uniform bool uLighting;
+uniform int uVertexFog;       // 0 none, 1 exp, 2 exp2, 3 linear
+#endif
 uniform vec4 uViewport;  // 2/width, 2/height, 1/width, 1/height
 uniform mat4 uWorldViewProj;
 uniform mat4 uWorldView;
 uniform mat3 uNormalMatrix;
 
-uniform bool uLighting;
 uniform bool uHasDiffuse;
 uniform bool uColorVertex;
 uniform int uDiffuseSource;
@@ -43,7 +49,6 @@ uniform vec4 uLightDir[8];    // view space xyz, type
 uniform vec4 uLightAtt[8];    // attenuation 0, 1, 2, falloff
 uniform vec2 uLightCone[8];   // cos(theta / 2), cos(phi / 2)
 
-uniform int uVertexFog;       // 0 none, 1 exp, 2 exp2, 3 linear
 uniform bool uRangeFog;
 uniform vec3 uFogParams;      // start, end, density
 
@@ -100,7 +105,11 @@ void main() {
   vec3 ambient = uGlobalAmbient;
   vec3 diffuse = vec3(0.0);
   for (int i = 0; i < uLightCount; ++i) {
+#ifdef DIRECTIONAL_LIGHTS
+    int type = 3;
+#else
     int type = int(uLightDir[i].w);
+#endif
     vec3 toLight;
     float atten = 1.0;
     float spot = 1.0;
@@ -130,7 +139,8 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kFragmentHead = "#version 330 core\n";
+constexpr const char* kFragmentShader = R"(
 in vec4 vColor;
 flat in vec4 vColorFlat;
 in vec2 vTex;
@@ -139,14 +149,17 @@ in float vEyeDepth;
 out vec4 fragColor;
 
 uniform sampler2D uTexture;
+// A program built for one combination of the pixel states has these as constants ahead of this text.
+#ifndef FIXED_PIXEL_STATES
 uniform bool uHasTexture;
 uniform bool uFlat;
 uniform ivec3 uColorStage;  // op, arg1, arg2
 uniform ivec3 uAlphaStage;
 uniform int uAlphaFunc;     // 0: no test, else the compare function
-uniform float uAlphaRef;    // 0..255
 uniform bool uFogOn;
 uniform int uTableFog;      // 0 none (vertex fog), 1 exp, 2 exp2, 3 linear
+#endif
+uniform float uAlphaRef;    // 0..255
 uniform vec3 uTableFogParams;
 uniform vec3 uFogColor;
 
@@ -210,6 +223,75 @@ void main() {
   fragColor = result;
 }
 )";
+
+// The pixel states a program can have built in. llvmpipe works every branch of a shader for every fragment, so
+// the combinations the scene draws with nearly all the time get programs of their own with these states as
+// constants; any other combination goes to the general program, which gives the same colours.
+struct PixelStates {
+  uint32_t texture, flat, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, alphaFunc, fogOn, tableFog;
+  bool operator==(const PixelStates&) const = default;
+};
+
+// Texture times diffuse colour, with each of the alpha operations the scene uses (disabled, the texture's alpha,
+// modulate, modulate twice) and the brighter twice-modulated colour of the sprites; no alpha test, no fog.
+constexpr PixelStates textureTimesDiffuse(uint32_t colorOp, uint32_t alphaOp) {
+  const bool alpha = alphaOp != kOpDisable;
+  return {1, 0, colorOp, kArgTexture, kArgDiffuse, alphaOp, alpha ? kArgTexture : 0u, 0, 0, 0, 0};
+}
+constexpr PixelStates kBuiltInPixelStates[] = {
+    textureTimesDiffuse(kOpModulate, kOpDisable),      textureTimesDiffuse(kOpModulate, kOpSelectArg1),
+    textureTimesDiffuse(kOpModulate, kOpModulate),     textureTimesDiffuse(kOpModulate, kOpModulate2x),
+    textureTimesDiffuse(kOpModulate2x, kOpModulate),   textureTimesDiffuse(kOpModulate2x, kOpModulate2x),
+    textureTimesDiffuse(kOpModulate2x, kOpModulate4x),
+};
+
+// The vertices a program can be built for: any (the general program), or transformed by the matrices with no fog,
+// either unlit or lit by directional lights only.
+enum class VertexKind : uint32_t { General, Unlit, DirectionalLights };
+struct ProgramStates {
+  VertexKind vertex;
+  PixelStates pixel;
+  bool operator==(const ProgramStates&) const = default;
+};
+// The sprites, sky, sea and skinned models are unlit; the meshes are lit by the scene's two directional lights.
+constexpr ProgramStates kBuiltInPrograms[] = {
+    {VertexKind::Unlit, kBuiltInPixelStates[0]}, {VertexKind::Unlit, kBuiltInPixelStates[1]},
+    {VertexKind::Unlit, kBuiltInPixelStates[2]}, {VertexKind::Unlit, kBuiltInPixelStates[3]},
+    {VertexKind::Unlit, kBuiltInPixelStates[4]}, {VertexKind::Unlit, kBuiltInPixelStates[5]},
+    {VertexKind::Unlit, kBuiltInPixelStates[6]}, {VertexKind::DirectionalLights, kBuiltInPixelStates[0]},
+};
+constexpr int kBuiltInProgramCount = sizeof kBuiltInPrograms / sizeof kBuiltInPrograms[0];
+
+std::string vertexShader(VertexKind kind) {
+  const char* head = "#version 330 core\n";
+  if (kind == VertexKind::Unlit)
+    head =
+        "#version 330 core\n#define FIXED_VERTEX_KIND\nconst bool uPreTransformed = false;\n"
+        "const bool uLighting = false;\nconst int uVertexFog = 0;\n";
+  if (kind == VertexKind::DirectionalLights)
+    head =
+        "#version 330 core\n#define FIXED_VERTEX_KIND\n#define DIRECTIONAL_LIGHTS\nconst bool uPreTransformed = "
+        "false;\n"
+        "const bool uLighting = true;\nconst int uVertexFog = 0;\n";
+  return head + std::string(kVertexShader);
+}
+
+// The same argument to the shader: the diffuse colour and the current colour are one on stage 0.
+uint32_t canonicalArgument(uint32_t a) {
+  return a > 63 ? a : (a & 48) | ((a & 15) == 2 ? 2 : 0);
+}
+
+// The general program's fragment shader with the states fixed.
+std::string fixedPixelShader(const PixelStates& k) {
+  char head[512];
+  std::snprintf(head, sizeof head,
+                "#version 330 core\n#define FIXED_PIXEL_STATES\nconst bool uHasTexture = %s;\nconst bool uFlat = %s;\n"
+                "const ivec3 uColorStage = ivec3(%u, %u, %u);\nconst ivec3 uAlphaStage = ivec3(%u, %u, %u);\n"
+                "const int uAlphaFunc = %u;\nconst bool uFogOn = %s;\nconst int uTableFog = %u;\n",
+                k.texture ? "true" : "false", k.flat ? "true" : "false", k.colorOp, k.colorArg1, k.colorArg2, k.alphaOp,
+                k.alphaArg1, k.alphaArg2, k.alphaFunc, k.fogOn ? "true" : "false", k.tableFog);
+  return head + std::string(kFragmentShader);
+}
 
 // The final pass: the back buffer scaled into the window, through the gamma table.
 constexpr const char* kPresentVertex = R"(#version 330 core
@@ -309,20 +391,14 @@ GLuint compile(GLenum type, const char* source, std::string* error) {
   return s;
 }
 
-GLuint link(const char* vs, const char* fs, std::string* error) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
-  if (!v) return 0;
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-  if (!f) {
-    glDeleteShader(v);
-    return 0;
-  }
+// Links a program from compiled shaders, which stay the caller's.
+GLuint linkShaders(GLuint v, GLuint f, std::string* error) {
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
   glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  glDetachShader(p, v);
+  glDetachShader(p, f);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
@@ -332,6 +408,16 @@ GLuint link(const char* vs, const char* fs, std::string* error) {
     glDeleteProgram(p);
     return 0;
   }
+  return p;
+}
+
+GLuint link(const char* vs, const char* fs, std::string* error) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  GLuint p = f ? linkShaders(v, f, error) : 0;
+  glDeleteShader(v);
+  if (f) glDeleteShader(f);
   return p;
 }
 
@@ -553,27 +639,9 @@ PresentRect letterbox(int bw, int bh, int dw, int dh) {
   return r;
 }
 
-GlDevice::GlDevice(win::Window& window) : window_(window) {}
-
-std::unique_ptr<GlDevice> GlDevice::create(win::Window& window, int width, int height, std::string* error) {
-  std::unique_ptr<GlDevice> d(new GlDevice(window));
-  if (!d->init(width, height, error)) return nullptr;
-  return d;
-}
-
-bool GlDevice::init(int width, int height, std::string* error) {
-  if (epoxy_gl_version() < 33) {
-    if (error) *error = "OpenGL 3.3 is not available";
-    return false;
-  }
-  program_ = link(kVertexShader, kFragmentShader, error);
-  if (!program_) return false;
-  presentProgram_ = link(kPresentVertex, kPresentFragment, error);
-  if (!presentProgram_) return false;
-
-  u_ = std::make_unique<Uniforms>();
-  auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-  Uniforms& u = *u_;
+static void findUniforms(GLuint program, GlDevice::Uniforms* out) {
+  auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+  GlDevice::Uniforms& u = *out;
   u.preTransformed.loc = loc("uPreTransformed");
   u.viewport.loc = loc("uViewport");
   u.worldViewProj.loc = loc("uWorldViewProj");
@@ -609,11 +677,63 @@ bool GlDevice::init(int width, int height, std::string* error) {
   u.tableFog.loc = loc("uTableFog");
   u.tableFogParams.loc = loc("uTableFogParams");
   u.fogColor.loc = loc("uFogColor");
+}
+
+GlDevice::GlDevice(win::Window& window) : window_(window) {}
+
+std::unique_ptr<GlDevice> GlDevice::create(win::Window& window, int width, int height, std::string* error) {
+  std::unique_ptr<GlDevice> d(new GlDevice(window));
+  if (!d->init(width, height, error)) return nullptr;
+  return d;
+}
+
+bool GlDevice::init(int width, int height, std::string* error) {
+  if (epoxy_gl_version() < 33) {
+    if (error) *error = "OpenGL 3.3 is not available";
+    return false;
+  }
+  presentProgram_ = link(kPresentVertex, kPresentFragment, error);
+  if (!presentProgram_) return false;
   glUseProgram(presentProgram_);
   glUniform1i(glGetUniformLocation(presentProgram_, "uScene"), 0);
   glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 1);
+
+  // The general program first, then one for each built-in combination of states.
+  static_assert(1 + kBuiltInProgramCount <= kMaxPrograms);
+  constexpr int kVertexKinds = 3;
+  GLuint vertex[kVertexKinds] = {};
+  auto release = [&] {
+    for (GLuint v : vertex)
+      if (v) glDeleteShader(v);
+  };
+  for (int k = 0; k < kVertexKinds; ++k) {
+    vertex[k] = compile(GL_VERTEX_SHADER, vertexShader(static_cast<VertexKind>(k)).c_str(), error);
+    if (!vertex[k]) {
+      release();
+      return false;
+    }
+  }
+  programUniforms_ = std::make_unique<Uniforms[]>(kMaxPrograms);
+  for (int i = 0; i <= kBuiltInProgramCount; ++i) {
+    const std::string fragmentSource =
+        i == 0 ? std::string(kFragmentHead) + kFragmentShader : fixedPixelShader(kBuiltInPrograms[i - 1].pixel);
+    const GLuint v = vertex[i == 0 ? 0 : static_cast<int>(kBuiltInPrograms[i - 1].vertex)];
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), error);
+    GLuint p = fragment ? linkShaders(v, fragment, error) : 0;
+    if (fragment) glDeleteShader(fragment);
+    if (!p) {
+      release();
+      return false;
+    }
+    programs_[programCount_++] = p;
+    findUniforms(p, &programUniforms_[i]);
+    glUseProgram(p);
+    glUniform1i(programUniforms_[i].texture, 0);
+  }
+  release();
+  program_ = programs_[0];
+  u_ = &programUniforms_[0];
   glUseProgram(program_);
-  glUniform1i(u.texture, 0);
 
   glGenVertexArrays(1, &vao_);
   glGenVertexArrays(1, &presentVao_);
@@ -650,7 +770,7 @@ bool GlDevice::init(int width, int height, std::string* error) {
 GlDevice::~GlDevice() {
   if (link_) link_->device = nullptr;  // textures that outlive the device just delete themselves
   releaseBackBuffer();
-  if (program_) glDeleteProgram(program_);
+  for (int i = 0; i < programCount_; ++i) glDeleteProgram(programs_[i]);
   if (presentProgram_) glDeleteProgram(presentProgram_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteVertexArrays(1, &presentVao_);
@@ -830,6 +950,8 @@ void GlDevice::setRenderState(RenderState s, uint32_t value) {
     case RenderState::AmbientMaterialSource:
       dirtyLighting_ = true;
       break;
+    case RenderState::FogEnable:
+    case RenderState::FogTableMode:
     case RenderState::FogVertexMode:
     case RenderState::RangeFogEnable:
     case RenderState::FogStart:
@@ -1187,6 +1309,7 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   uint32_t fvf = state_.fvf;
   if (vertexStride(fvf) == 0 && (fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return false;
   if (stride < static_cast<uint32_t>(layoutOf(fvf).size)) return false;
+  if (dirtyPixel_ || dirtyTexture_ || dirtyLighting_ || dirtyFormat_) useProgram();
   bool preTransformed = (fvf & kFvfXyzRhw) != 0;
   if (dirtyFixed_) {
     applyFixedStates();
@@ -1226,6 +1349,47 @@ bool GlDevice::prepareDraw(uint32_t stride) {
     dirtyTexture_ = false;
   }
   return true;
+}
+
+void GlDevice::useProgram() {
+  const uint32_t alphaOp = state_.get(0, StageState::AlphaOp);
+  const bool alphaUsed = alphaOp != kOpDisable;
+  const bool test = state_.get(RenderState::AlphaTestEnable) != 0;
+  const bool fog = state_.get(RenderState::FogEnable) != 0;
+  const PixelStates pixel{dynamic_cast<const GlTexture*>(state_.texture[0]) ? 1u : 0u,
+                          state_.get(RenderState::ShadeMode) == kShadeFlat ? 1u : 0u,
+                          state_.get(0, StageState::ColorOp),
+                          canonicalArgument(state_.get(0, StageState::ColorArg1)),
+                          canonicalArgument(state_.get(0, StageState::ColorArg2)),
+                          alphaOp,
+                          alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg1)) : 0u,
+                          alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg2)) : 0u,
+                          test ? state_.get(RenderState::AlphaFunc) : 0u,
+                          fog ? 1u : 0u,
+                          fog ? state_.get(RenderState::FogTableMode) : 0u};
+  VertexKind vertex = VertexKind::General;
+  const bool vertexFog =
+      fog && state_.get(RenderState::FogTableMode) == kFogNone && state_.get(RenderState::FogVertexMode) != kFogNone;
+  if ((state_.fvf & kFvfXyzRhw) == 0 && !vertexFog) {
+    vertex = VertexKind::Unlit;
+    if (state_.get(RenderState::Lighting)) {
+      vertex = VertexKind::DirectionalLights;
+      for (int i = 0; i < kMaxLights; ++i)
+        if (state_.lightEnabled[i] && state_.lights[i].type != kLightDirectional) vertex = VertexKind::General;
+    }
+  }
+  const ProgramStates want{vertex, pixel};
+  int use = 0;
+  for (int i = 1; builtInPrograms_ && i < programCount_; ++i)
+    if (kBuiltInPrograms[i - 1] == want) use = i;
+  if (use == currentProgram_) return;
+  flush();  // the held-back draws belong to the program in use
+  currentProgram_ = use;
+  program_ = programs_[use];
+  u_ = &programUniforms_[use];
+  glUseProgram(program_);
+  // Each program keeps its own uniforms: bring this one's up to the state.
+  dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFormat_ = dirtyTexture_ = true;
 }
 
 int32_t GlDevice::streamUpload(const void* data, size_t bytes, uint32_t stride) {
@@ -1270,6 +1434,11 @@ void GlDevice::flush() {
   else
     glMultiDrawArrays(batchMode_, first_.data(), count_.data(), n);
   ++submissions_;
+}
+
+void GlDevice::setBuiltInPrograms(bool on) {
+  builtInPrograms_ = on;
+  dirtyPixel_ = true;
 }
 
 void GlDevice::setBatching(bool on) {

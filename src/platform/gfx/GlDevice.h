@@ -64,6 +64,10 @@ class GlDevice : public GraphicsDevice {
   void flush();
   // Off: every draw goes to GL the moment it is made (to compare against, and to measure what batching saves).
   void setBatching(bool on);
+  // Off: every draw uses the general program (to compare the built-in ones against).
+  void setBuiltInPrograms(bool on);
+  // 0 while the general program is in use, else which built-in combination of states.
+  int pixelProgram() const { return currentProgram_; }
   // GL draw calls issued so far (one per submission, however many draws it carries).
   uint64_t submissions() const { return submissions_; }
 
@@ -134,8 +138,15 @@ class GlDevice : public GraphicsDevice {
   uint64_t boundArrayBuffer_ = 0;  // serial of the buffer the attributes point into (1: the stream buffer)
   uint64_t bufferSerial_ = 1;
 
-  uint32_t program_ = 0, presentProgram_ = 0;
-  std::unique_ptr<Uniforms> u_;
+  // Program 0 reads every state from its uniforms; the others have one combination built in.
+  static constexpr int kMaxPrograms = 12;
+  void useProgram();
+  uint32_t programs_[kMaxPrograms] = {};
+  std::unique_ptr<Uniforms[]> programUniforms_;
+  int programCount_ = 0, currentProgram_ = 0;
+  bool builtInPrograms_ = true;
+  uint32_t program_ = 0, presentProgram_ = 0;  // program_: the one in use
+  Uniforms* u_ = nullptr;                      // its uniforms
   int presentSceneLoc_ = -1, presentGammaLoc_ = -1;
   uint32_t vao_ = 0, presentVao_ = 0;
   uint32_t streamBuffer_ = 0;  // client-memory vertices, a ring orphaned when it wraps
