@@ -14,7 +14,7 @@ MusicSettings& musicSettings() {
   return gMusicSettings;
 }
 
-void playSound(const std::string& name) {
+void playSound(const char* name) {
   playEffect(soundBank(), name, gSoundSettings);
 }
 

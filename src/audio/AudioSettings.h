@@ -13,6 +13,6 @@ SoundSettings& soundSettings();
 MusicSettings& musicSettings();
 
 // Plays an effect through the sound bank with the application's settings (nothing while sound is off).
-void playSound(const std::string& name);
+void playSound(const char* name);
 
 }  // namespace floeplay

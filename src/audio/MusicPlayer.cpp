@@ -1,8 +1,10 @@
 #include "audio/MusicPlayer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -21,6 +23,8 @@ void printAndExit(const char* message, const char* caption) {
 }
 
 MusicPlayer gPlayer;
+
+constexpr const char* kMidiFolder = "/midi/";
 
 // The random part of the running order: a draw of 0..6 picks the track.
 constexpr std::array<int, 7> kPoolTracks = {7, 10, 2, 5, 4, 11, 12};
@@ -52,6 +56,18 @@ void MusicPlayer::loadPlaylist(const std::string& fileName) {
   Playlist list = parsePlaylist(text);
   names = std::move(list.names);
   cueTimes = std::move(list.cueTimes);
+  reserveTrackPath();
+}
+
+void MusicPlayer::setProgramFolder(std::string folder) {
+  programFolder_ = std::move(folder);
+  reserveTrackPath();
+}
+
+void MusicPlayer::reserveTrackPath() {
+  size_t longest = 0;
+  for (const std::string& n : names) longest = std::max(longest, n.size());
+  trackPath_.reserve(programFolder_.size() + std::strlen(kMidiFolder) + longest);
 }
 
 void MusicPlayer::select(int index) {
@@ -68,7 +84,8 @@ void MusicPlayer::select(int index) {
     fatal_(kMediaNotFoundText, kMediaNotFoundCaption);
     return;
   }
-  loadTrack(programFolder_ + "/midi/" + name);
+  trackPath_.assign(programFolder_).append(kMidiFolder).append(name);
+  loadTrack(trackPath_);
 }
 
 void MusicPlayer::loadTrack(const std::string& path) {

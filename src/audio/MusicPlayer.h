@@ -41,7 +41,7 @@ class MusicPlayer {
   float length();    // 0 while nothing plays; otherwise the track's length, also kept in storedLength
   bool endsWithin(float x);
 
-  void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  void setProgramFolder(std::string folder);
   const std::string& programFolder() const { return programFolder_; }
   void setFatalErrorHook(FatalErrorFn hook);
 
@@ -56,7 +56,11 @@ class MusicPlayer {
 
  private:
   MusicBackend& backend_;
+  // Room in the track path for the longest name, so that a track change in the frame loop does not allocate.
+  void reserveTrackPath();
+
   std::string programFolder_ = ".";
+  std::string trackPath_;  // the selected track's file
   FatalErrorFn fatal_;
 };
 

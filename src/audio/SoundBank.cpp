@@ -66,8 +66,8 @@ void SoundBank::load(const std::string& fileName) {
   effect.loaded = true;
 }
 
-int SoundBank::find(const std::string& name) const {
-  if (!audioAvailable()) return 0;
+int SoundBank::find(const char* name) const {
+  if (!audioAvailable() || !name) return 0;
   for (size_t i = 0; i < names_.size(); ++i) {
     if (names_[i] == name) return static_cast<int>(i);
   }
@@ -83,9 +83,10 @@ bool SoundBank::isBufferPlaying(int effect, int buffer) const {
   return effects_[effect].buffers[buffer].isPlaying();
 }
 
-void SoundBank::play(const std::string& name, unsigned flags, float volume) {
+void SoundBank::play(const char* name, unsigned flags, float volume) {
   (void)flags;
-  if (TraceSink* trace = traceSink()) trace->sound(name.c_str());
+  if (!name) return;
+  if (TraceSink* trace = traceSink()) trace->sound(name);
   if (!audioAvailable()) return;
   const int i = find(name);
   // A name left over from before releaseAll, or an effect that did not load, has no buffers to play.
@@ -131,7 +132,7 @@ float effectVolume(int soundVolume) {
   return static_cast<float>((soundVolume - 100) * 100);
 }
 
-void playEffect(SoundBank& bank, const std::string& name, const SoundSettings& settings) {
+void playEffect(SoundBank& bank, const char* name, const SoundSettings& settings) {
   if (!settings.soundOn) return;
   bank.play(name, 0, effectVolume(settings.soundVolume));
 }

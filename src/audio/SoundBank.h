@@ -34,11 +34,12 @@ class SoundBank {
   // Loads one effect from the sound folder and appends it with its name. A missing or malformed file, or a name
   // of 50 characters or more, leaves the effect's slot empty (its name stays listed; playing it does nothing).
   void load(const std::string& fileName);
-  // Index of the first entry named exactly so; 0 when none matches or audio is not available.
-  int find(const std::string& name) const;
+  // Index of the first entry named exactly so; 0 when none matches, name is null or audio is not available.
+  int find(const char* name) const;
   // Starts one instance, volume in hundredths of a decibel (0 full, -10000 silent), truncated. Flags are
-  // accepted for the callers' sake; every effect plays once.
-  void play(const std::string& name, unsigned flags, float volume);
+  // accepted for the callers' sake; every effect plays once. The name is taken as it is, never copied: effects
+  // sound in the frame loop, which does not allocate.
+  void play(const char* name, unsigned flags, float volume);
   // Forgets every instance that has finished, and every instance while sound is off. Once per scene frame.
   void pruneInstances(bool soundOn);
   void stopAllInstances();
@@ -88,6 +89,6 @@ struct SoundSettings {
 float effectVolume(int soundVolume);
 
 // Plays an effect the way every caller must: nothing while sound is off, else at the settings' volume.
-void playEffect(SoundBank& bank, const std::string& name, const SoundSettings& settings);
+void playEffect(SoundBank& bank, const char* name, const SoundSettings& settings);
 
 }  // namespace floeplay

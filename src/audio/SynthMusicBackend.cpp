@@ -10,7 +10,9 @@ class SynthMusicBackend final : public MusicBackend {
   bool open() override {
     audio::AudioDevice& device = audio::audioDevice();
     if (!device.open()) return false;
-    return audio::midiSynth().open(device, audio::soundfontPath());
+    // Every track starts with an open: once the synthesizer is up, there is no soundfont to find again.
+    audio::MidiSynth& synth = audio::midiSynth();
+    return synth.isOpen() || synth.open(device, audio::soundfontPath());
   }
   void close() override { audio::midiSynth().unload(); }
   bool load(const std::string& path) override { return audio::midiSynth().load(path); }

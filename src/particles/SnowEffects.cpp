@@ -17,6 +17,9 @@ constexpr float kFeatherSwing = 20;                      // units either side of
 constexpr float kFeatherTurn = 300;                      // velocity change per second
 constexpr float kFeatherFloor = -300;
 constexpr Vec3 kFeatherStart{0, -10, 370};
+// Room for the flakes at once: a flake on one tick in ten at the most, 25 ticks a second, each living 25 seconds
+// (about 62 on average at those odds).
+constexpr size_t kFlakesReserve = 128;
 
 float oddsPeriod(int odds) {
   return odds > 20 ? kOddsPeriodHigh : kOddsPeriod;
@@ -32,6 +35,7 @@ void Snowfall::load(const char*) {
   minOdds = 10;
   maxOdds = 19;
   spawnOdds = randomRange(0, 10) + 10;
+  sprites1.reserve(kFlakesReserve);
   timers.assign(1, RepeatTimer{});
   timers[0].set(oddsPeriod(spawnOdds), kRepeatForever);
 }

@@ -42,6 +42,9 @@ constexpr float kSnowWarmUpStep = 0.03f;
 constexpr int kKeyOne = 0x31;
 constexpr int kKeyTwo = 0x32;
 constexpr float kToyFadeTime = 2.0f;
+// Room made in the lists that come and go at assembly: as many as the pools keep.
+constexpr size_t kTransientEffectsRoom = kFireworksKept + kTrailsKept + kFlashesKept + kStarBurstsKept + kSnowPuffsKept;
+constexpr size_t kPlanesRoom = 2 * kAircraftKept;
 
 const char* classNameOf(const SceneObject& o) {
   if (dynamic_cast<const LightPlane*>(&o)) return "LightPlane";
@@ -97,6 +100,7 @@ void Scene::purge(ObjectList& list, const char* listName) {
       continue;
     }
     if (traceSink()) traceSink()->listChange(false, listName, classNameOf(**it));
+    recycled.keep(*it);
     it = list.erase(it);
   }
 }
@@ -187,6 +191,12 @@ void Scene::assemble() {
   cam.position.set(b.frame.position.x, kCameraHeight, b.frame.position.z - kCameraBehind);
 
   for (int i = 0; i < kSnowWarmUpSteps; ++i) s.update(kSnowWarmUpStep);
+
+  // What comes and goes in the show is made now, so that no frame allocates it.
+  transientEffects.reserve(kTransientEffectsRoom);
+  iceFloes.reserve(kFloesKept);
+  planes.reserve(kPlanesRoom);
+  recycled.fill();
   assembled = true;
 }
 
@@ -240,6 +250,7 @@ void Scene::destroyAll() {
   for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &snow}) list->clear();
   for (SkyLayer& layer : cloudLayers) layer.release();
   for (ObjectList* list : {&planes, &transientEffects, &effects}) list->clear();
+  recycled.clear();
   water.release();
 }
 

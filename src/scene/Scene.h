@@ -10,6 +10,7 @@
 #include "objects/SceneObject.h"
 #include "render/SkyLayer.h"
 #include "render/WaterSurface.h"
+#include "scene/RecycledObjects.h"
 
 namespace floeplay {
 
@@ -64,15 +65,17 @@ class Scene {
   // Three explosion flashes at a world position.
   void explode(Vec3 position);
 
-  // Appends an object to a list (traced as a list change) and returns it.
+  // Appends a new object to a list (traced as a list change) and returns it. Objects of the classes the show
+  // brings on again and again come from their pools.
   template <class T>
   T& append(ObjectList& list, const char* listName, const char* className) {
-    list.push_back(std::make_unique<T>());
+    list.push_back(recycled.make<T>());
     noteAdded(listName, className);
     return static_cast<T&>(*list.back());
   }
 
-  // Deletes the dead objects of a list (traced), keeping the order of the others.
+  // Takes the dead objects out of a list (traced), keeping the order of the others; each goes back to its pool,
+  // or is deleted when its class is not kept or its pool is full.
   void purge(ObjectList& list, const char* listName);
 
   Bear* bear() const;
@@ -91,6 +94,7 @@ class Scene {
   ObjectList props;
   ObjectList transientEffects;
   ObjectList effects;
+  RecycledObjects recycled;
   SkyLayer cloudLayers[2];
   WaterSurface water;
   uint8_t lightsOn = 0;

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "audio/AudioFixtures.h"
 #include "audio/MusicPlayer.h"
@@ -129,6 +132,29 @@ TEST_F(OfflineRender, EffectAndMusicMixTogether) {
   player_.setVolume(kFullMusicVolume);
   const double both = rms(render(0.5));
   EXPECT_GT(both, quieter * 1.05);
+}
+
+TEST_F(OfflineRender, TracksLoadInTurnAndAFifoOrAFolderIsRefusedWithoutWaiting) {
+  writeFile(folder_ / "midi" / "short.mid", smf(1, kDivision, {noteTrack(kDivision, 4)}));
+  ASSERT_EQ(::mkfifo((folder_ / "midi" / "pipe.mid").c_str(), 0600), 0);
+  fs::create_directories(folder_ / "midi" / "folder.mid");
+  audio::MidiSynth& synth = audio::midiSynth();
+  // One track after the other, back and forth: each plays as itself, whichever storage it was read into.
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [name, length] : {std::pair{"tune.mid", 11.0f}, std::pair{"short.mid", 2.0f}}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(synth.load((folder_ / "midi" / name).string()));
+      player_.play();
+      EXPECT_EQ(player_.length(), length);
+      EXPECT_TRUE(player_.isPlaying());
+    }
+  }
+  for (const char* name : {"pipe.mid", "folder.mid", "missing.mid"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(synth.load((folder_ / "midi" / name).string()));
+    EXPECT_FALSE(synth.hasTrack());
+  }
+  EXPECT_TRUE(synth.load((folder_ / "midi" / "tune.mid").string()));
 }
 
 }  // namespace

@@ -83,16 +83,17 @@ class ShowRun {
     clock_.advance(dt);
     return app_->frameStep() == gfx::kOk;
   }
-  // The bear starts the rocket as his schedulers start it.
-  static void startRocket() {
+  // The bear starts an action as his schedulers start it.
+  static void startAction(BearState state, const char* animation) {
     Bear* b = scene().bear();
     if (!b) return;
-    b->state = BearState::Rocket;
-    b->play("start_wait_rocket");
+    b->state = state;
+    b->play(animation);
     b->rocketStage = 0;
     scene().schedule.trackActionDone = 1;
     scene().schedule.effectLatch = 0;
   }
+  static void startRocket() { startAction(BearState::Rocket, "start_wait_rocket"); }
   static bool fireworksOn() {
     Bear* b = scene().bear();
     return b && b->rocketTimer > 0;

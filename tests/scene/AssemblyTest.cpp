@@ -144,6 +144,26 @@ TEST_F(AssemblyTest, AircraftComeEveryFortySecondsAndFloesKeepDrifting) {
   }
 }
 
+TEST_F(AssemblyTest, PassingObjectsComeFromTheirPoolsAndGoBackWhenTheyEnd) {
+  constexpr size_t kAllKept =
+      kFireworksKept + kTrailsKept + kFlashesKept + kStarBurstsKept + kSnowPuffsKept + kFloesKept + 2 * kAircraftKept;
+  Scene& s = scene();
+  ASSERT_EQ(s.recycled.size(), kAllKept);  // made at assembly
+  s.explode(Vec3{0, -100, 500});
+  ASSERT_EQ(s.transientEffects.size(), 3u);
+  EXPECT_EQ(s.recycled.size(), kAllKept - 3);
+  const SceneObject* first = s.transientEffects.front().get();
+  run(5);
+  EXPECT_TRUE(s.transientEffects.empty());
+  EXPECT_EQ(s.recycled.size(), kAllKept);
+  s.explode(Vec3{0, -100, 500});  // handed out again in the reverse order they were kept
+  EXPECT_EQ(s.transientEffects.back().get(), first);
+  s.destroyAll();
+  EXPECT_EQ(s.recycled.size(), 0u);
+  s.assemble();
+  EXPECT_EQ(s.recycled.size(), kAllKept);
+}
+
 TEST_F(AssemblyTest, BothPassesDrawAndARestoreDrawsTheSameObjects) {
   // As the application does: every restore empties the caches and stores and reloads through the scene.
   const auto restore = [this] {

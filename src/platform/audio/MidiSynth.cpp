@@ -1,8 +1,12 @@
 #include "platform/audio/MidiSynth.h"
 
+#include <fcntl.h>
 #include <fluidsynth.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,9 @@ union ProcessMidiSynth {
 ProcessMidiSynth gSynth;
 
 constexpr size_t kMaxMidiBytes = 16u << 20;  // a track file larger than this is refused
+// Room made at open for a track's bytes, twice over (the loaded track and the next): a few times the largest of
+// the show's tracks, so that no track change allocates. A larger file still loads, into storage grown for it.
+constexpr size_t kTrackBytesReserve = 64u << 10;
 // The synthesizer's own output level (its default is 0.2): a full General MIDI arrangement then stays clear of
 // clipping while the music sits level with the effects.
 constexpr double kSynthGain = 0.4;
@@ -44,16 +51,28 @@ void silenceFluidLog() {
   }
 }
 
+// Reads a regular file whole into out, reusing its storage (a track change in the frame loop allocates nothing).
+// Not blocking: a FIFO in the music folder is refused, never waited on.
 bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || static_cast<uint64_t>(size) > kMaxMidiBytes) return false;
-  in.seekg(0, std::ios::beg);
-  out.resize(static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(out.data()), size);
-  return static_cast<bool>(in);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+            static_cast<uint64_t>(st.st_size) <= kMaxMidiBytes;
+  if (ok) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    out.resize(size);
+    size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, out.data() + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ok = got == size;
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Only SoundFont 2 files (a RIFF form "sfbk") reach the synthesizer: its loaders for other kinds complain on
@@ -101,6 +120,8 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   synth_ = synth;
   device_ = &device;
   scratch_.assign(static_cast<size_t>(kScratchFrames) * AudioDevice::kChannels, 0.0f);
+  file_.reserve(kTrackBytesReserve);
+  spare_.reserve(kTrackBytesReserve);
   device.attachSource(this);
   return true;
 }
@@ -118,9 +139,8 @@ void MidiSynth::close() {
 
 bool MidiSynth::load(const std::string& path) {
   unload();
-  std::vector<uint8_t> bytes;
-  if (!synth_ || !readWhole(path, bytes)) return false;
-  return loadBytes(std::move(bytes));
+  if (!synth_ || !readWhole(path, spare_)) return false;
+  return loadBytes(std::move(spare_));
 }
 
 bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
@@ -139,7 +159,8 @@ bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
     lastTick_ = info.lastTick;
     publishLocked();
   }
-  file_ = std::move(bytes);
+  file_.swap(bytes);
+  spare_ = std::move(bytes);  // the last track's storage, for the next read
   info_ = info;
   return true;
 }

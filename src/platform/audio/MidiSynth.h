@@ -58,10 +58,11 @@ class MidiSynth final : public MixSource {
   void publishLocked();  // the player's tick and status, for polling without the lock
 
   AudioDevice* device_ = nullptr;
-  void* settings_ = nullptr;   // fluid_settings_t
-  void* synth_ = nullptr;      // fluid_synth_t
-  void* player_ = nullptr;     // fluid_player_t
-  std::vector<uint8_t> file_;  // the loaded track's bytes (the player keeps its own copy)
+  void* settings_ = nullptr;    // fluid_settings_t
+  void* synth_ = nullptr;       // fluid_synth_t
+  void* player_ = nullptr;      // fluid_player_t
+  std::vector<uint8_t> file_;   // the loaded track's bytes (the player keeps its own copy)
+  std::vector<uint8_t> spare_;  // storage the next track is read into; it and file_'s trade places
   SmfInfo info_{};
   uint64_t lastTick_ = 0;          // under the mix lock
   std::atomic<float> gain_{1.0f};  // read by the mix
