@@ -269,6 +269,14 @@ TEST(ImageTest, MipChainBoxFilters) {
   EXPECT_EQ(l2[0], 95);
   EXPECT_EQ(l2[3], 128);
 
+  // Means are rounded half up: red 1+1+2+2 = 6 gives 2, green 1+1+1+2 = 5 gives 1.
+  Image small;
+  small.width = small.height = 2;
+  small.pixels = {1, 1, 0, 0, 1, 1, 0, 0, 2, 1, 0, 0, 2, 2, 0, 0};
+  MipChain smallChain = buildMipChain(small, 0);
+  EXPECT_EQ(smallChain.levels[1].rgba[0], 2);
+  EXPECT_EQ(smallChain.levels[1].rgba[1], 1);
+
   EXPECT_EQ(buildMipChain(image, 2).levels.size(), 2u);
   EXPECT_EQ(buildMipChain(image, 99).levels.size(), 3u);
   EXPECT_EQ(fullMipLevels(5, 3), 3);  // 5x3, 2x1, 1x1

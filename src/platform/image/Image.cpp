@@ -91,6 +91,18 @@ Image halve(const Image& src) {
   dst.height = std::max(1, src.height / 2);
   dst.hasAlpha = src.hasAlpha;
   dst.pixels.resize(size_t(dst.width) * dst.height * 4);
+  if (src.width == dst.width * 2 && src.height == dst.height * 2) {
+    // Even sizes, the usual case: each 2x2 block, without the general case's divisions.
+    const size_t row = size_t(src.width) * 4;
+    uint8_t* d = dst.pixels.data();
+    for (int y = 0; y < dst.height; ++y) {
+      const uint8_t* p = &src.pixels[size_t(y) * 2 * row];
+      const uint8_t* q = p + row;
+      for (int x = 0; x < dst.width; ++x, p += 8, q += 8, d += 4)
+        for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((p[c] + p[c + 4] + q[c] + q[c + 4] + 2u) >> 2);
+    }
+    return dst;
+  }
   for (int y = 0; y < dst.height; ++y) {
     const int y0 = y * src.height / dst.height;
     const int y1 = (y + 1) * src.height / dst.height;
