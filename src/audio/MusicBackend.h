@@ -13,6 +13,8 @@ class MusicBackend {
   virtual bool open() = 0;   // true when the music system can play
   virtual void close() = 0;  // stops and forgets the loaded track
   virtual bool load(const std::string& path) = 0;
+  // Reads a track ahead, so that its load reads no file; a backend may ignore it.
+  virtual void preload(const std::string& path) { (void)path; }
   virtual void play() = 0;  // once, from the start
   virtual void stop() = 0;
   virtual bool isPlaying() = 0;

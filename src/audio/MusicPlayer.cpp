@@ -57,6 +57,16 @@ void MusicPlayer::loadPlaylist(const std::string& fileName) {
   names = std::move(list.names);
   cueTimes = std::move(list.cueTimes);
   reserveTrackPath();
+  preloadTracks();
+}
+
+void MusicPlayer::preloadTracks() {
+  if (!audioAvailable() || !ready) return;
+  for (const std::string& name : names) {
+    if (!isPlainTrackName(name)) continue;
+    trackPath_.assign(programFolder_).append(kMidiFolder).append(name);
+    backend_.preload(trackPath_);
+  }
 }
 
 void MusicPlayer::setProgramFolder(std::string folder) {

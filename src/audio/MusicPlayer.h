@@ -27,6 +27,9 @@ class MusicPlayer {
   void openMusic();
   // Reads the playlist; a file that cannot be opened leaves the lists as they are.
   void loadPlaylist(const std::string& fileName);
+  // Reads every listed track ahead (the playlist does this once the music system is ready), so that a track
+  // change reads no file; a track missing now is still fatal when it is due.
+  void preloadTracks();
   // Loads track index from the program folder's "midi" folder. An index with no name is skipped; a name that
   // cannot be loaded (or that is not a plain file name) is fatal.
   void select(int index);

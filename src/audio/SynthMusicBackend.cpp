@@ -16,6 +16,7 @@ class SynthMusicBackend final : public MusicBackend {
   }
   void close() override { audio::midiSynth().unload(); }
   bool load(const std::string& path) override { return audio::midiSynth().load(path); }
+  void preload(const std::string& path) override { audio::midiSynth().preload(path); }
   void play() override { audio::midiSynth().play(); }
   void stop() override { audio::midiSynth().stop(); }
   bool isPlaying() override { return audio::midiSynth().isPlaying(); }

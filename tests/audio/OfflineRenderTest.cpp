@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 constexpr int kRate = 48000;
 constexpr int kDivision = 96;  // 120 beats per minute: a quarter note is half a second
 
+int gFatalErrors = 0;
+
 double rms(const std::vector<float>& v) {
   double sum = 0;
   for (float s : v) sum += double(s) * s;
@@ -155,6 +157,32 @@ TEST_F(OfflineRender, TracksLoadInTurnAndAFifoOrAFolderIsRefusedWithoutWaiting) 
     EXPECT_FALSE(synth.hasTrack());
   }
   EXPECT_TRUE(synth.load((folder_ / "midi" / "tune.mid").string()));
+}
+
+TEST_F(OfflineRender, PreloadedTracksPlayWithoutTheirFiles) {
+  writeFile(folder_ / "midi" / "short.mid", smf(1, kDivision, {noteTrack(kDivision, 4)}));
+  player_.names = {"tune.mid", "short.mid", "missing.mid", "../tune.mid", "tune.mid"};
+  player_.cueTimes.assign(player_.names.size(), 0);
+  gFatalErrors = 0;
+  player_.setFatalErrorHook([](const char*, const char*) { ++gFatalErrors; });
+  player_.preloadTracks();
+  EXPECT_EQ(audio::midiSynth().preloadedTracks(), 2u) << "the two readable tracks, once each";
+  // The files go away; the tracks still play as themselves, and the missing one is still fatal when it is due.
+  fs::remove(folder_ / "midi" / "tune.mid");
+  fs::remove(folder_ / "midi" / "short.mid");
+  for (const auto& [index, length] : {std::pair{0, 11.0f}, std::pair{1, 2.0f}, std::pair{4, 11.0f}}) {
+    SCOPED_TRACE(index);
+    player_.select(index);
+    player_.play();
+    EXPECT_EQ(player_.length(), length);
+  }
+  EXPECT_EQ(gFatalErrors, 0);
+  player_.select(2);
+  EXPECT_EQ(gFatalErrors, 1);
+  // Closing the synthesizer forgets them.
+  audio::midiSynth().close();
+  EXPECT_EQ(audio::midiSynth().preloadedTracks(), 0u);
+  player_.setFatalErrorHook(nullptr);
 }
 
 }  // namespace

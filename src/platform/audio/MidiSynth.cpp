@@ -135,11 +135,30 @@ void MidiSynth::close() {
   synth_ = nullptr;
   settings_ = nullptr;
   device_ = nullptr;
+  preloaded_.clear();
+  preloadedBytes_ = 0;
+}
+
+bool MidiSynth::preload(const std::string& path) {
+  if (!synth_ || preloaded_.size() >= kMaxPreloadedTracks) return false;
+  for (const Preloaded& p : preloaded_)
+    if (p.path == path) return true;
+  Preloaded p{path, {}};
+  if (!readWhole(path, p.bytes) || preloadedBytes_ + p.bytes.size() > kMaxPreloadedBytes) return false;
+  preloadedBytes_ += p.bytes.size();
+  preloaded_.push_back(std::move(p));
+  return true;
 }
 
 bool MidiSynth::load(const std::string& path) {
   unload();
-  if (!synth_ || !readWhole(path, spare_)) return false;
+  if (!synth_) return false;
+  const auto kept =
+      std::find_if(preloaded_.begin(), preloaded_.end(), [&](const Preloaded& p) { return p.path == path; });
+  if (kept != preloaded_.end())
+    spare_.assign(kept->bytes.begin(), kept->bytes.end());
+  else if (!readWhole(path, spare_))
+    return false;
   return loadBytes(std::move(spare_));
 }
 

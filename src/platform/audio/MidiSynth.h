@@ -36,7 +36,15 @@ class MidiSynth final : public MixSource {
   // cannot be read or is not a playable MIDI file; no track is then loaded.
   bool load(const std::string& path);
   bool loadBytes(std::vector<uint8_t> bytes);  // the same from a file already read
-  void unload();                               // stops and drops the player
+  // Reads a track file now, while the synthesizer is open, so that a later load of that path takes its bytes from
+  // memory and the show reads no file when a track changes. Within kMaxPreloadedTracks files and
+  // kMaxPreloadedBytes in all; a file that cannot be read, or is past the limits, is not kept and loads from its
+  // file as before. Closing the synthesizer forgets them.
+  static constexpr size_t kMaxPreloadedTracks = 32;
+  static constexpr size_t kMaxPreloadedBytes = size_t{4} << 20;
+  bool preload(const std::string& path);
+  size_t preloadedTracks() const { return preloaded_.size(); }
+  void unload();  // stops and drops the player
   bool hasTrack() const { return player_ != nullptr; }
   const SmfInfo& trackInfo() const { return info_; }
 
@@ -63,6 +71,12 @@ class MidiSynth final : public MixSource {
   void* player_ = nullptr;      // fluid_player_t
   std::vector<uint8_t> file_;   // the loaded track's bytes (the player keeps its own copy)
   std::vector<uint8_t> spare_;  // storage the next track is read into; it and file_'s trade places
+  struct Preloaded {
+    std::string path;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Preloaded> preloaded_;
+  size_t preloadedBytes_ = 0;
   SmfInfo info_{};
   uint64_t lastTick_ = 0;          // under the mix lock
   std::atomic<float> gain_{1.0f};  // read by the mix
