@@ -238,13 +238,6 @@ constexpr PixelStates textureTimesDiffuse(uint32_t colorOp, uint32_t alphaOp) {
   const bool alpha = alphaOp != kOpDisable;
   return {1, 0, colorOp, kArgTexture, kArgDiffuse, alphaOp, alpha ? kArgTexture : 0u, 0, 0, 0, 0};
 }
-constexpr PixelStates kBuiltInPixelStates[] = {
-    textureTimesDiffuse(kOpModulate, kOpDisable),      textureTimesDiffuse(kOpModulate, kOpSelectArg1),
-    textureTimesDiffuse(kOpModulate, kOpModulate),     textureTimesDiffuse(kOpModulate, kOpModulate2x),
-    textureTimesDiffuse(kOpModulate2x, kOpModulate),   textureTimesDiffuse(kOpModulate2x, kOpModulate2x),
-    textureTimesDiffuse(kOpModulate2x, kOpModulate4x),
-};
-
 // The vertices a program can be built for: any (the general program), or transformed by the matrices with no fog,
 // either unlit or lit by directional lights only.
 enum class VertexKind : uint32_t { General, Unlit, DirectionalLights };
@@ -255,10 +248,14 @@ struct ProgramStates {
 };
 // The sprites, sky, sea and skinned models are unlit; the meshes are lit by the scene's two directional lights.
 constexpr ProgramStates kBuiltInPrograms[] = {
-    {VertexKind::Unlit, kBuiltInPixelStates[0]}, {VertexKind::Unlit, kBuiltInPixelStates[1]},
-    {VertexKind::Unlit, kBuiltInPixelStates[2]}, {VertexKind::Unlit, kBuiltInPixelStates[3]},
-    {VertexKind::Unlit, kBuiltInPixelStates[4]}, {VertexKind::Unlit, kBuiltInPixelStates[5]},
-    {VertexKind::Unlit, kBuiltInPixelStates[6]}, {VertexKind::DirectionalLights, kBuiltInPixelStates[0]},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate, kOpDisable)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate, kOpSelectArg1)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate, kOpModulate)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate, kOpModulate2x)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate2x)},
+    {VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate4x)},
+    {VertexKind::DirectionalLights, textureTimesDiffuse(kOpModulate, kOpDisable)},
 };
 constexpr int kBuiltInProgramCount = sizeof kBuiltInPrograms / sizeof kBuiltInPrograms[0];
 
