@@ -24,8 +24,7 @@ ShowCounts::Reading ShowCounts::read() const {
   Reading r;
   r.residentKb = residentKb();
   Scene& s = scene();
-  for (ObjectList* list :
-       {&s.gulls, &s.iceFloes, &s.snow, &s.planes, &s.floeGroup, &s.bears, &s.props, &s.transientEffects, &s.effects}) {
+  for (ObjectList* list : s.allLists()) {
     r.objects += list->size();
     for (auto& o : *list) r.sprites += o->sprites1.size() + o->sprites2.size() + o->sprites3.size();
   }

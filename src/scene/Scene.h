@@ -3,6 +3,7 @@
 // teardown, and the director that runs it every frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,6 +95,14 @@ class Scene {
   ObjectList props;
   ObjectList transientEffects;
   ObjectList effects;
+  static constexpr size_t kObjectListCount = 9;
+  // Every list above, for counting and checking (the update and the passes take them in orders of their own).
+  std::array<ObjectList*, kObjectListCount> allLists() {
+    return {&gulls, &iceFloes, &snow, &planes, &floeGroup, &bears, &props, &transientEffects, &effects};
+  }
+  std::array<const ObjectList*, kObjectListCount> allLists() const {
+    return {&gulls, &iceFloes, &snow, &planes, &floeGroup, &bears, &props, &transientEffects, &effects};
+  }
   RecycledObjects recycled;
   SkyLayer cloudLayers[2];
   WaterSurface water;

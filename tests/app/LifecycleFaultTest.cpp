@@ -151,9 +151,7 @@ struct Holdings {
 Holdings holdings() {
   const Scene& s = scene();
   size_t objects = 0;
-  for (const ObjectList* l :
-       {&s.gulls, &s.iceFloes, &s.snow, &s.planes, &s.floeGroup, &s.bears, &s.props, &s.transientEffects, &s.effects})
-    objects += l->size();
+  for (const ObjectList* l : s.allLists()) objects += l->size();
   return {spriteTextures().count(),
           overlayTextures().count(),
           modelTextures().count(),
@@ -269,8 +267,7 @@ bool finite(const Vec3& v) {
 // Every scene object and sprite where a number can be: false at the first NaN or infinity.
 bool sceneFinite(std::string* where) {
   Scene& s = scene();
-  for (const ObjectList* l :
-       {&s.gulls, &s.iceFloes, &s.snow, &s.planes, &s.floeGroup, &s.bears, &s.props, &s.transientEffects, &s.effects})
+  for (const ObjectList* l : s.allLists())
     for (const auto& o : *l) {
       if (!finite(o->frame.position) || !finite(o->frame.forward) || !std::isfinite(o->frame.moveSpeed)) {
         *where = "an object's frame";
