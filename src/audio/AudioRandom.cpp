@@ -1,20 +1,22 @@
 #include "audio/AudioRandom.h"
 
-#include "render/Random.h"
+#include "core/Random.h"
 
 namespace floeplay {
 
 namespace {
 
 // The program's one generator, so a seeded run replays the same choices.
-int libraryRandomRange(int lo, int hi) { return randomRange(lo, hi); }
+int programRandomRange(int lo, int hi) {
+  return randomRange(lo, hi);
+}
 
-RandomRangeFn gRandom = &libraryRandomRange;
+RandomRangeFn gRandom = &programRandomRange;
 
 }  // namespace
 
 void setAudioRandom(RandomRangeFn fn) {
-  gRandom = fn ? fn : &libraryRandomRange;
+  gRandom = fn ? fn : &programRandomRange;
 }
 
 int audioRandomRange(int lo, int hi) {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/RepeatTimer.h"
 #include "objects/SkinnedModel.h"
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
 #include "render/MotionFrame.h"
-#include "render/RepeatTimer.h"
 #include "render/Sprite.h"
 
 namespace floeplay {

@@ -2,7 +2,7 @@
 // scene read animTick and fireworkTick; the scene sets them all at assembly.
 #pragma once
 
-#include "render/RepeatTimer.h"
+#include "core/RepeatTimer.h"
 
 namespace floeplay {
 

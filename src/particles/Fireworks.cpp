@@ -1,9 +1,9 @@
 #include "particles/Fireworks.h"
 
 #include "audio/AudioSettings.h"
+#include "core/Random.h"
 #include "objects/SceneTimers.h"
 #include "render/Camera.h"
-#include "render/Random.h"
 
 namespace floeplay {
 

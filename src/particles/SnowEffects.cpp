@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Random.h"
 #include "objects/SceneTimers.h"
 #include "render/Camera.h"
-#include "render/Random.h"
 
 namespace floeplay {
 

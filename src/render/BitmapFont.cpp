@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "render/Color4.h"
+#include "core/Color4.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "core/Vec3.h"
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/MotionFrame.h"
-#include "render/Vec3.h"
 
 namespace floeplay {
 

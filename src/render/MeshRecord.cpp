@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/Matrix4d.h"
+#include "core/Matrix4d.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
 #include "render/XMeshLoader_local.h"

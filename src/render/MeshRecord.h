@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/Vec3.h"
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/MotionFrame.h"
-#include "render/Vec3.h"
 
 namespace floeplay {
 

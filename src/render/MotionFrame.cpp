@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "render/Matrix4d.h"
-#include "render/TrigTable.h"
+#include "core/Matrix4d.h"
+#include "core/TrigTable.h"
 
 namespace floeplay {
 

@@ -5,7 +5,7 @@
 // turn, not re-orthogonalised.
 #pragma once
 
-#include "render/Vec3.h"
+#include "core/Vec3.h"
 
 namespace floeplay {
 

@@ -4,10 +4,10 @@
 
 #include <array>
 
+#include "core/Color4.h"
+#include "core/Vec3.h"
 #include "platform/gfx/GraphicsDevice.h"
-#include "render/Color4.h"
 #include "render/TextureCache.h"
-#include "render/Vec3.h"
 
 namespace floeplay {
 

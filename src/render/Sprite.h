@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Color4.h"
+#include "core/Vec3.h"
 #include "platform/gfx/GraphicsDevice.h"
-#include "render/Color4.h"
 #include "render/MotionFrame.h"
-#include "render/Vec3.h"
 
 namespace floeplay {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/TrigTable.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
-#include "render/TrigTable.h"
 
 namespace floeplay {
 

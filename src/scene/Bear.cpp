@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "audio/MusicPlayer.h"
+#include "core/Random.h"
 #include "render/ActiveDevice.h"
-#include "render/Random.h"
 #include "scene/Birds.h"
 #include "scene/Scene.h"
 

@@ -5,10 +5,10 @@
 
 #include "audio/AudioSettings.h"
 #include "audio/MusicPlayer.h"
+#include "core/Random.h"
 #include "particles/Fireworks.h"
 #include "particles/ParticleSystem.h"
 #include "particles/SnowEffects.h"
-#include "render/Random.h"
 #include "scene/Bear.h"
 #include "scene/Birds.h"
 #include "scene/Scene.h"

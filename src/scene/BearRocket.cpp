@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "audio/AudioSettings.h"
+#include "core/Random.h"
 #include "objects/SceneTimers.h"
 #include "particles/Fireworks.h"
 #include "render/Camera.h"
-#include "render/Random.h"
 #include "scene/Bear.h"
 #include "scene/Birds.h"
 #include "scene/Scene.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "audio/MusicPlayer.h"
+#include "core/Random.h"
 #include "objects/SceneTimers.h"
 #include "render/ActiveDevice.h"
-#include "render/Random.h"
 #include "scene/Bear.h"
 #include "scene/Scene.h"
 

@@ -1,6 +1,6 @@
 #include "scene/IceFloe.h"
 
-#include "render/Random.h"
+#include "core/Random.h"
 
 namespace floeplay {
 

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "audio/AudioSettings.h"
+#include "core/Random.h"
 #include "objects/Aircraft.h"
 #include "objects/SceneTimers.h"
 #include "particles/Fireworks.h"
@@ -12,7 +13,6 @@
 #include "render/ActiveDevice.h"
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
-#include "render/Random.h"
 #include "render/Sprite.h"
 #include "scene/Bear.h"
 #include "scene/Birds.h"

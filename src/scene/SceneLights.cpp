@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "core/Vec3.h"
 #include "render/MediaFolder.h"
-#include "render/Vec3.h"
 
 namespace floeplay {
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/TrigTable.h"
 #include "loading/LoadingScreen.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PngWriter.h"
@@ -18,7 +19,6 @@
 #include "render/SkyLayer.h"
 #include "render/Sprite.h"
 #include "render/TextureCache.h"
-#include "render/TrigTable.h"
 #include "render/WaterSurface.h"
 
 namespace floeplay {

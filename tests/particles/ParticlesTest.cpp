@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "audio/AudioSettings.h"
+#include "core/Random.h"
+#include "core/TrigTable.h"
 #include "objects/SceneTimers.h"
 #include "particles/Fireworks.h"
 #include "particles/ParticleSystem.h"
 #include "particles/SnowEffects.h"
 #include "platform/trace/Trace.h"
 #include "render/Camera.h"
-#include "render/Random.h"
-#include "render/TrigTable.h"
 
 namespace floeplay {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/TrigTable.h"
 #include "render/MotionFrame.h"
-#include "render/TrigTable.h"
 
 namespace floeplay {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TrigTable.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
 #include "render/TextureCache.h"
-#include "render/TrigTable.h"
 
 namespace floeplay {
 namespace {

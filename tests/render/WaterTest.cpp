@@ -4,9 +4,9 @@
 
 #include <cfloat>
 
+#include "core/TrigTable.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
-#include "render/TrigTable.h"
 
 namespace floeplay {
 namespace {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Random.h"
+#include "core/TrigTable.h"
 #include "objects/Aircraft.h"
 #include "objects/ModelStore.h"
 #include "objects/SceneTimers.h"
@@ -14,9 +16,7 @@
 #include "render/ActiveDevice.h"
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
-#include "render/Random.h"
 #include "render/TextureCache.h"
-#include "render/TrigTable.h"
 #include "scene/Bear.h"
 #include "scene/BearFixture.h"
 #include "scene/Birds.h"

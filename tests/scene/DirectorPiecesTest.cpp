@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "core/Random.h"
 #include "objects/Aircraft.h"
 #include "objects/SceneTimers.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "render/ActiveDevice.h"
 #include "render/MediaFixture.h"
-#include "render/Random.h"
 #include "scene/Birds.h"
 #include "scene/IceFloe.h"
 #include "scene/SceneFixtures.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Random.h"
+#include "core/TrigTable.h"
 #include "objects/Aircraft.h"
 #include "objects/ObjectPool.h"
 #include "objects/SceneTimers.h"
@@ -18,8 +20,6 @@
 #include "render/ActiveDevice.h"
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
-#include "render/Random.h"
-#include "render/TrigTable.h"
 #include "scene/IceFloe.h"
 
 namespace floeplay {

@@ -1,6 +1,6 @@
 #include "CaptureApp.h"
 
-#include "render/Random.h"
+#include "core/Random.h"
 
 namespace floeplay::capture {
 

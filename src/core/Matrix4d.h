@@ -2,7 +2,7 @@
 // 1..4 through operator(); a fresh matrix is all zeros.
 #pragma once
 
-#include "render/Vec3.h"
+#include "core/Vec3.h"
 
 namespace floeplay {
 

@@ -1,4 +1,4 @@
-#include "render/RepeatTimer.h"
+#include "core/RepeatTimer.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "render/Random.h"
+#include "core/Random.h"
 
 namespace floeplay {
 

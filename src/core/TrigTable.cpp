@@ -1,4 +1,4 @@
-#include "render/TrigTable.h"
+#include "core/TrigTable.h"
 
 #include <cmath>
 #include <numbers>

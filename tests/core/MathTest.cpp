@@ -4,12 +4,12 @@
 #include <numbers>
 #include <set>
 
-#include "render/Color4.h"
-#include "render/Matrix4d.h"
-#include "render/Random.h"
-#include "render/RepeatTimer.h"
-#include "render/TrigTable.h"
-#include "render/Vec3.h"
+#include "core/Color4.h"
+#include "core/Matrix4d.h"
+#include "core/Random.h"
+#include "core/RepeatTimer.h"
+#include "core/TrigTable.h"
+#include "core/Vec3.h"
 
 namespace floeplay {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/Color4.h"
+#include "core/Color4.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "render/Matrix4d.h"
+#include "core/Matrix4d.h"
 
 #include <cmath>
 
