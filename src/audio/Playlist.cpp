@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/file/OutsideFile.h"
+
 namespace floeplay {
 
 namespace {
@@ -35,6 +37,13 @@ Playlist parsePlaylist(std::string_view text) {
     list.cueTimes.push_back(cue);
   }
   return list;
+}
+
+bool readPlaylistFile(const std::string& path, Playlist& out) {
+  std::string text;
+  if (file::readFileStart(path, kMaxPlaylistBytes, text) != file::ReadStatus::Ok) return false;
+  out = parsePlaylist(text);
+  return true;
 }
 
 bool isPlainTrackName(std::string_view name) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -282,6 +284,19 @@ TEST(Playlist, LoadPlaylistReadsTheFileAndKeepsTheListsWhenItIsMissing) {
   player.loadPlaylist("/nonexistent/musiclist.txt");
   EXPECT_EQ(player.names.size(), 2u);
   fs::remove(file);
+}
+
+TEST(Playlist, AFolderOrANamedPipeInPlaceOfTheFileIsNoPlaylist) {
+  const fs::path dir = fs::temp_directory_path() / ("floeplay_lists_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder.txt");
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  Playlist list;
+  list.names = {"kept.mid"};
+  // A pipe with no writer would block an ordinary open for ever.
+  EXPECT_FALSE(readPlaylistFile((dir / "pipe.txt").string(), list));
+  EXPECT_FALSE(readPlaylistFile((dir / "folder.txt").string(), list));
+  EXPECT_EQ(list.names, std::vector<std::string>{"kept.mid"});
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/options/Crc32.h"
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay {
 
@@ -163,24 +164,15 @@ OptionsReadResult OptionsFile::decode(std::span<const uint8_t> image, Options& v
 }
 
 OptionsReadResult OptionsFile::read(const std::string& path, Options& values) const {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return OptionsReadResult::Missing;
   std::vector<uint8_t> image;
-  uint8_t buffer[4096];
-  size_t n;
-  bool tooLarge = false;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    if (image.size() + n > kMaxImageSize) {
-      tooLarge = true;
-      break;
-    }
-    image.insert(image.end(), buffer, buffer + n);
+  switch (file::readWholeFile(path, kMaxImageSize, image)) {
+    case file::ReadStatus::Ok:
+      return decode(image, values);
+    case file::ReadStatus::TooLarge:
+      return OptionsReadResult::Damaged;
+    default:  // not there, not a regular file (a folder, a named pipe), or not readable
+      return OptionsReadResult::Missing;
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return OptionsReadResult::Missing;
-  if (tooLarge) return OptionsReadResult::Damaged;
-  return decode(image, values);
 }
 
 bool OptionsFile::write(const std::string& path, const Options& values) const {

@@ -42,6 +42,7 @@ class OptionsFile {
   // The deciphered, checked plain text of an image; empty on any failure (see `result`).
   std::string decodeText(std::span<const uint8_t> image, OptionsReadResult& result) const;
 
+  // Only a regular file is read (a folder or a named pipe of that name counts as missing, and is never waited on).
   OptionsReadResult read(const std::string& path, Options& values) const;
   // Writes a temporary file beside `path` and renames it over `path`; false (and `path` untouched) on failure.
   bool write(const std::string& path, const Options& values) const;
