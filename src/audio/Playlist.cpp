@@ -47,9 +47,8 @@ bool readPlaylistFile(const std::string& path, Playlist& out) {
 }
 
 bool isPlainTrackName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-  return name.find("..") == std::string_view::npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }
 
 }  // namespace floeplay

@@ -22,7 +22,7 @@ Playlist parsePlaylist(std::string_view text);
 // unreadable, or not a regular file (a folder, a named pipe); out is then left as it was.
 bool readPlaylistFile(const std::string& path, Playlist& out);
 
-// True when a track name can be used inside the music folder: no path separator, no "..".
+// True when a track name can be used inside the music folder: no path separator, and neither "." nor "..".
 bool isPlainTrackName(std::string_view name);
 
 }  // namespace floeplay

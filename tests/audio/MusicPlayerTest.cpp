@@ -183,7 +183,7 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {
 }
 
 TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingTracks) {
-  for (const char* name : {"../secret.mid", "sub/track.mid", "a\\b.mid", "..", "x..mid"}) {
+  for (const char* name : {"../secret.mid", "sub/track.mid", "a\\b.mid", "..", ".", "/etc/track.mid"}) {
     SCOPED_TRACE(name);
     gFatalCalls = 0;
     player_.names[4] = name;
@@ -191,6 +191,17 @@ TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingT
     EXPECT_EQ(gFatalCalls, 1);
   }
   EXPECT_TRUE(backend_.loads.empty());
+}
+
+TEST_F(MusicPlayerTest, DotsInsideANameAreAnOrdinaryTrackName) {
+  for (const char* name : {"x..mid", "..mid", "a...b.mid", ".hidden.mid", "end.."}) {
+    SCOPED_TRACE(name);
+    player_.names[4] = name;
+    player_.select(4);
+    EXPECT_EQ(gFatalCalls, 0);
+    ASSERT_FALSE(backend_.loads.empty());
+    EXPECT_EQ(backend_.loads.back(), std::string("/install/midi/") + name);
+  }
 }
 
 TEST_F(MusicPlayerTest, EndsWithinWhileNothingPlays) {
