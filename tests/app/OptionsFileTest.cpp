@@ -313,5 +313,31 @@ TEST(OptionsFile, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
   }
 }
 
+TEST(OptionsFile, SavingThroughASymbolicLinkChangesTheFileItLeadsTo) {
+  TempDir dir;
+  fs::create_directories(dir / "real");
+  fs::create_directories(dir / "media");
+  Options first;
+  first.screenWidth = 640;
+  ASSERT_TRUE(OptionsFile().write((dir / "real" / "options.dat").string(), first));
+  // A relative link, and a link to that link.
+  fs::create_symlink("../real/options.dat", dir / "media" / "options.dat");
+  fs::create_symlink(dir / "media" / "options.dat", dir / "again.dat");
+  Options second;
+  second.screenWidth = 1280;
+  for (const char* link : {"media/options.dat", "again.dat"}) {
+    SCOPED_TRACE(link);
+    second.screenHeight += 1;
+    ASSERT_TRUE(OptionsFile().write((dir / link).string(), second));
+    EXPECT_TRUE(fs::is_symlink(dir / link));
+    Options back;
+    ASSERT_EQ(OptionsFile().read((dir / "real" / "options.dat").string(), back), OptionsReadResult::Ok);
+    EXPECT_EQ(back, second);
+  }
+  // Nothing left behind in either folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "media"), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace floeplay
