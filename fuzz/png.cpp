@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the PNG reader and builds a short mip chain from whatever it accepts. Chunk checksums
-// are mended first, so mutated chunks reach the decoder instead of stopping at the checksum test.
+// Feeds arbitrary bytes to the PNG reader, with the program's own size limit, and builds a short mip chain from
+// whatever it accepts. Chunk checksums are mended first, so mutated chunks reach the decoder instead of stopping at
+// the checksum test.
 #include <zlib.h>
 
 #include <cstddef>
@@ -7,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/Image.h"
 #include "platform/image/ImageReaders_local.h"
 
 namespace {
-// Smaller than the program's limit so large declared sizes stay quick; the checks are the same code.
-constexpr int kFuzzMaxSize = 1024;
 
 uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mendChecksums(png);
   Image image;
   std::string error;
-  if (detail::readPng(png.data(), png.size(), kFuzzMaxSize, &image, &error)) {
+  if (detail::readPng(png.data(), png.size(), kMaxImageSize, &image, &error)) {
     if (image.pixels.size() != size_t(image.width) * image.height * 4) __builtin_trap();
     MipChain chain = buildMipChain(image, 3);
     if (chain.levels.empty()) __builtin_trap();

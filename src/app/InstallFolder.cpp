@@ -64,6 +64,14 @@ std::string programFolderFor(const std::string& stored, const std::string& insta
   return stored == kNoInstallFolder ? installed : stored;
 }
 
+bool isSystemFolder(const std::string& folder) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  auto part = p.begin();
+  return part != p.end() && *part == "/" && ++part != p.end() && *part == "usr";
+}
+
 std::string optionsPathFor(bool currentFolderWritable, const std::string& configFolder) {
   if (currentFolderWritable) return kOptionsFileName;
   return (fs::path(configFolder) / kOptionsFileName).string();
@@ -77,9 +85,9 @@ void enterProgramFolder(const std::string& executable, const std::string& dataDi
   const std::string folder = programFolderFor(installFolder(), installedFolderFor(executable, dataDir));
   // With no folder (or one that is not there) the current directory stays as it is.
   if (!folder.empty()) (void)::chdir(folder.c_str());
-  // A per-user installation keeps its options beside the media; a system-wide one (read-only for us) keeps them
-  // in the user's config folder, made on the first save.
-  const bool writable = ::access(".", W_OK) == 0;
+  // A per-user installation keeps its options beside the media; a system-wide one (read-only for us, and never
+  // written even by root) keeps them in the user's config folder, made on the first save.
+  const bool writable = ::access(".", W_OK) == 0 && !isSystemFolder(".");
   const std::string config = store::defaultStoreFolder();
   gOptionsPath = optionsPathFor(writable, config);
   gOptionsFolder = writable ? std::string() : config;

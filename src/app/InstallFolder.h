@@ -27,12 +27,15 @@ std::string installedFolderFor(const std::string& executable, const std::string&
 // The folder to run from: the stored text unless it is "nothing", else the installed folder (empty: stay where we
 // are).
 std::string programFolderFor(const std::string& stored, const std::string& installed);
+// True for a folder of a system installation (/usr and everything under it, after symbolic links), which the
+// program never writes into, not even when it runs as root: no package owns a file made there.
+bool isSystemFolder(const std::string& folder);
 // The options file: "options.dat" in the current directory (the installation folder) when that folder is
 // writable, else "options.dat" in `configFolder`.
 std::string optionsPathFor(bool currentFolderWritable, const std::string& configFolder);
 
 // At start-up: makes the program folder (stored, else installed) the current directory and settles the options
-// path for the rest of the process.
+// path for the rest of the process: beside the media when that folder is writable and not a system folder.
 void enterProgramFolder();
 // The same for a program at `executable` built with the data folder `dataDir`.
 void enterProgramFolder(const std::string& executable, const std::string& dataDir);

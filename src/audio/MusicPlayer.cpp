@@ -47,13 +47,8 @@ void MusicPlayer::openMusic() {
 }
 
 void MusicPlayer::loadPlaylist(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return;
-  std::string text;
-  text.resize(kMaxPlaylistBytes);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  Playlist list = parsePlaylist(text);
+  Playlist list;
+  if (!readPlaylistFile(fileName, list)) return;
   names = std::move(list.names);
   cueTimes = std::move(list.cueTimes);
   reserveTrackPath();

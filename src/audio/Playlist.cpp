@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/file/OutsideFile.h"
+
 namespace floeplay {
 
 namespace {
@@ -37,10 +39,16 @@ Playlist parsePlaylist(std::string_view text) {
   return list;
 }
 
+bool readPlaylistFile(const std::string& path, Playlist& out) {
+  std::string text;
+  if (file::readFileStart(path, kMaxPlaylistBytes, text) != file::ReadStatus::Ok) return false;
+  out = parsePlaylist(text);
+  return true;
+}
+
 bool isPlainTrackName(std::string_view name) {
-  if (name.empty()) return false;
-  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return false;
-  return name.find("..") == std::string_view::npos;
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }
 
 }  // namespace floeplay

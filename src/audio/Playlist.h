@@ -18,7 +18,11 @@ struct Playlist {
 // Reads pairs until the text ends; a name without a number after it ends the list and adds nothing.
 Playlist parsePlaylist(std::string_view text);
 
-// True when a track name can be used inside the music folder: no path separator, no "..".
+// Reads the playlist file (its first kMaxPlaylistBytes) into out. False when there is no file to read: missing,
+// unreadable, or not a regular file (a folder, a named pipe); out is then left as it was.
+bool readPlaylistFile(const std::string& path, Playlist& out);
+
+// True when a track name can be used inside the music folder: no path separator, and neither "." nor "..".
 bool isPlainTrackName(std::string_view name);
 
 }  // namespace floeplay

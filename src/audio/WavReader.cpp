@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <new>
+
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay {
 
@@ -97,16 +99,15 @@ bool readWav(const uint8_t* bytes, size_t size, WavFile& out, std::string* error
 
 bool readWavFile(const std::string& path, WavFile& out, std::string* error) {
   out = WavFile{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error, "cannot open file");
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return fail(error, "cannot read file");
-  if (static_cast<uint64_t>(size) > kMaxWavFileBytes) return fail(error, "file too large");
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail(error, "cannot read file");
-  return readWav(bytes.data(), bytes.size(), out, error);
+  std::vector<uint8_t> bytes;
+  const file::ReadStatus status = file::readWholeFile(path, kMaxWavFileBytes, bytes);
+  if (status != file::ReadStatus::Ok) return fail(error, file::describe(status));
+  try {
+    return readWav(bytes.data(), bytes.size(), out, error);
+  } catch (const std::bad_alloc&) {
+    out = WavFile{};
+    return fail(error, "out of memory");
+  }
 }
 
 }  // namespace floeplay

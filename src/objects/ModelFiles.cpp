@@ -1,30 +1,23 @@
 #include "objects/ModelFiles.h"
 
-#include <cstdio>
-
 namespace floeplay {
 
-bool FolderModelFiles::read(const std::string& name, mdl::Image& out) {
-  std::string path = folder_.empty() ? name : folder_ + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<size_t>(size));
-    ok = size == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-  }
-  std::fclose(f);
-  return ok;
+file::ReadStatus FolderModelFiles::read(const std::string& name, mdl::Image& out) {
+  const std::string path = folder_.empty() ? name : folder_ + "/" + name;
+  return file::readWholeFile(path, kMaxModelFileBytes, out);
 }
 
-bool MemoryModelFiles::read(const std::string& name, mdl::Image& out) {
+file::ReadStatus MemoryModelFiles::read(const std::string& name, mdl::Image& out) {
   auto it = files_.find(name);
-  if (it == files_.end()) return false;
-  out = it->second;
+  if (it == files_.end()) return file::ReadStatus::CannotOpen;
+  try {
+    out = it->second;
+  } catch (const std::bad_alloc&) {
+    out = mdl::Image();
+    return file::ReadStatus::OutOfMemory;
+  }
   ++reads_;
-  return true;
+  return file::ReadStatus::Ok;
 }
 
 }  // namespace floeplay

@@ -97,6 +97,8 @@ constexpr int kTexHidden = 2;
 
 // Body part.
 constexpr int kBodyPartSize = 76;
+constexpr int kBodyName = 0;  // not read by the program; the tools show it
+constexpr int kBodyNameSize = 64;
 constexpr int kBodySubmodelCount = 64;
 constexpr int kBodyBase = 68;
 constexpr int kBodySubmodelOffset = 72;

@@ -29,9 +29,18 @@ void ModelStore::release() {
 
 bool ModelStore::readModelFile(const std::string& name, Image& out) {
   ModelFileProvider& files = files_ ? *files_ : folder_;
-  if (files.read(name, out)) return true;
-  reportModelError("unable to open " + name + "\n");
-  return false;
+  const file::ReadStatus status = files.read(name, out);
+  switch (status) {
+    case file::ReadStatus::Ok:
+      return true;
+    case file::ReadStatus::CannotOpen:
+    case file::ReadStatus::NotAFile:  // a folder or a pipe in its place cannot be opened as a model file
+      reportModelError("unable to open " + name + "\n");
+      return false;
+    default:
+      reportModelError("bad model file " + name + ": " + file::describe(status) + "\n");
+      return false;
+  }
 }
 
 void ModelStore::loadTextures(const ModelEntry& e) {
@@ -55,10 +64,12 @@ const ModelEntry* ModelStore::attachModel(const std::string& name) {
   for (int i = 0; i < count_; ++i) {
     if (entries_[i].name == name) return &entries_[i];
   }
-  auto refuse = [&](const std::string& why) {
-    reportModelError("bad model file " + name + ": " + why + "\n");
+  // The line names the file whose bytes are wrong: the main file, its texture file or one of its group files.
+  auto refuseFile = [&](const std::string& file, const std::string& why) {
+    reportModelError("bad model file " + file + ": " + why + "\n");
     return nullptr;
   };
+  auto refuse = [&](const std::string& why) { return refuseFile(name, why); };
   if (name.size() > static_cast<size_t>(kMaxModelName))
     return refuse("the name is longer than " + std::to_string(kMaxModelName) + " characters");
   if (count_ >= kCapacity) return refuse("the model store is full");
@@ -72,18 +83,21 @@ const ModelEntry* ModelStore::attachModel(const std::string& name) {
     std::string texName = textureFileName(name);
     if (!readModelFile(texName, e.files.textureFile)) return nullptr;
     // An empty texture file cannot stand for the main image; it is refused as too short.
-    if (e.files.textureFile.empty()) return refuse(texName + " is shorter than a model header");
+    if (e.files.textureFile.empty()) return refuseFile(texName, "the file is shorter than a model header");
   }
   int groups = readI32(e.files.main, kHdrGroupCount);
   for (int k = 1; k < groups; ++k) {
     std::string groupName = groupFileName(name, k);
     if (!readModelFile(groupName, e.files.groups[k - 1])) return nullptr;
-    if (e.files.groups[k - 1].empty()) return refuse(groupName + " is empty");
+    if (e.files.groups[k - 1].empty()) return refuseFile(groupName, "the file is empty");
   }
-  why = validateModelSet(e.files);
-  if (!why.empty()) {
+  const ModelCheck check = checkModelSet(e.files);
+  if (!check.why.empty()) {
     e = ModelEntry{};
-    return refuse(why);
+    const std::string file = check.file == kTextureFileOfSet ? textureFileName(name)
+                             : check.file == kMainFileOfSet  ? name
+                                                             : groupFileName(name, check.file);
+    return refuseFile(file, check.why);
   }
   e.name = name;
   ++count_;

@@ -25,15 +25,27 @@ class Checker {
  public:
   explicit Checker(const ModelFileSet& set) : set_(set) {}
 
-  std::string run();
+  ModelCheck run();
 
  private:
   const ModelFileSet& set_;
   int64_t steps_ = 0;
-  std::string error_;
+  ModelCheck result_;
 
-  bool fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
+  // The file of the set that holds img.
+  int fileOf(const Image& img) const {
+    if (&img == &set_.textureFile) return kTextureFileOfSet;
+    for (int k = 1; k <= kMaxGroupFiles; ++k)
+      if (&img == &set_.groups[k - 1]) return k;
+    return kMainFileOfSet;
+  }
+  // The first fault found, blamed on the file whose bytes are wrong (the main file unless told).
+  bool fail(std::string message) { return fail(std::move(message), set_.main); }
+  bool fail(std::string message, const Image& in) {
+    if (result_.why.empty()) {
+      result_.why = std::move(message);
+      result_.file = fileOf(in);
+    }
     return false;
   }
   // count records of size bytes at off lie inside img.
@@ -44,9 +56,9 @@ class Checker {
   bool table(const Image& img, const char* what, int hdrCount, int hdrOffset, int size, int64_t limit) {
     int32_t count = readI32(img, hdrCount);
     if (count < 0 || count > limit)
-      return fail(format("%s count %d is outside 0..%lld", what, count, (long long)limit));
+      return fail(format("%s count %d is outside 0..%lld", what, count, (long long)limit), img);
     if (count > 0 && !inside(img, readI32(img, hdrOffset), count, size))
-      return fail(format("%s table lies outside the file", what));
+      return fail(format("%s table lies outside the file", what), img);
     return true;
   }
   bool step() {
@@ -106,15 +118,18 @@ bool Checker::stream(const Image& img, int64_t start, int64_t frames, int seq, i
     if (!step()) return false;
     if (pos + 2 > size)
       return fail(
-          format("sequence %d bone %d channel %d: animation values run past the end of the file", seq, bone, channel));
+          format("sequence %d bone %d channel %d: animation values run past the end of the file", seq, bone, channel),
+          img);
     int valid = img[pos];
     int total = img[pos + 1];
     if (valid == 0 || valid > total)
       return fail(
-          format("sequence %d bone %d channel %d: a run has %d valid values of %d", seq, bone, channel, valid, total));
+          format("sequence %d bone %d channel %d: a run has %d valid values of %d", seq, bone, channel, valid, total),
+          img);
     if (pos + 2 + 2 * valid > size)
       return fail(
-          format("sequence %d bone %d channel %d: animation values run past the end of the file", seq, bone, channel));
+          format("sequence %d bone %d channel %d: animation values run past the end of the file", seq, bone, channel),
+          img);
     covered += total;
     pos += 2 + 2 * valid;
   }
@@ -148,7 +163,7 @@ bool Checker::sequences() {
     if (group == 0) records += readI32(m, readI32(m, kHdrGroupOffset) + kGroupBase);
     int64_t recordCount = int64_t{blends} * bones;
     if (!inside(img, records, recordCount, kAnimRecordSize))
-      return fail(format("sequence %d: its animation records lie outside the file of group %d", s, group));
+      return fail(format("sequence %d: its animation records lie outside the file of group %d", s, group), img);
     for (int64_t r = 0; r < recordCount; ++r) {
       int64_t rec = records + r * kAnimRecordSize;
       for (int c = 0; c < kChannels; ++c) {
@@ -162,7 +177,7 @@ bool Checker::sequences() {
 
 bool Checker::textures() {
   const Image& t = set_.textures();
-  if (t.size() < static_cast<size_t>(kHeaderSize)) return fail("the texture file is shorter than its header");
+  if (t.size() < static_cast<size_t>(kHeaderSize)) return fail("the file is shorter than a model header", t);
   if (!table(t, "texture", kHdrTextureCount, kHdrTextureOffset, kTextureSize, INT32_MAX)) return false;
   int count = readI32(t, kHdrTextureCount);
   int64_t base = readI32(t, kHdrTextureOffset);
@@ -171,21 +186,21 @@ bool Checker::textures() {
     const char* name = reinterpret_cast<const char*>(t.data() + at + kTexName);
     size_t len = strnlen(name, kTexNameSize);
     if (len > static_cast<size_t>(kMaxTextureName))
-      return fail(format("texture %d has a name longer than %d characters", i, kMaxTextureName));
+      return fail(format("texture %d has a name longer than %d characters", i, kMaxTextureName), t);
     if (readI32(t, at + kTexWidth) <= 0 || readI32(t, at + kTexHeight) <= 0)
-      return fail(format("texture %d has size %dx%d", i, readI32(t, at + kTexWidth), readI32(t, at + kTexHeight)));
+      return fail(format("texture %d has size %dx%d", i, readI32(t, at + kTexWidth), readI32(t, at + kTexHeight)), t);
   }
   int refs = readI32(t, kHdrSkinRefCount);
   int families = readI32(t, kHdrSkinFamilyCount);
-  if (refs < 0 || families < 0) return fail(format("skin table of %d by %d", families, refs));
+  if (refs < 0 || families < 0) return fail(format("skin table of %d by %d", families, refs), t);
   int64_t entries = int64_t{refs} * families;
   if (entries > 0 && !inside(t, readI32(t, kHdrSkinOffset), entries, 2))
-    return fail("skin table lies outside the file");
+    return fail("skin table lies outside the file", t);
   int64_t skin = readI32(t, kHdrSkinOffset);
   for (int64_t e = 0; e < entries; ++e) {
     int tex = readI16(t, skin + 2 * e);
     if (tex < 0 || tex >= count)
-      return fail(format("skin table row %d names texture %d of %d", static_cast<int>(e / refs), tex, count));
+      return fail(format("skin table row %d names texture %d of %d", static_cast<int>(e / refs), tex, count), t);
   }
   return true;
 }
@@ -300,15 +315,15 @@ bool Checker::bodyParts() {
   return true;
 }
 
-std::string Checker::run() {
+ModelCheck Checker::run() {
   std::string header = validateModelHeader(set_.main);
-  if (!header.empty()) return header;
+  if (!header.empty()) return {header, kMainFileOfSet};
   int groups = readI32(set_.main, kHdrGroupCount);
   for (int k = 1; k < groups; ++k) {
-    if (set_.groups[k - 1].empty()) return format("sequence group file %d is missing", k);
+    if (set_.groups[k - 1].empty()) return {format("sequence group file %d is missing", k), k};
   }
   if (bones() && controllers() && sequences() && textures()) bodyParts();
-  return error_;
+  return result_;
 }
 
 }  // namespace
@@ -323,8 +338,12 @@ std::string validateModelHeader(const Image& main) {
   return {};
 }
 
-std::string validateModelSet(const ModelFileSet& set) {
+ModelCheck checkModelSet(const ModelFileSet& set) {
   return Checker(set).run();
+}
+
+std::string validateModelSet(const ModelFileSet& set) {
+  return checkModelSet(set).why;
 }
 
 std::string textureFileName(const std::string& modelName) {

@@ -13,7 +13,18 @@ namespace floeplay {
 // string when it can be used, otherwise what is wrong.
 std::string validateModelHeader(const mdl::Image& main);
 
-// Checks the whole set. Returns an empty string when the set is sound, otherwise one line saying what is wrong.
+// The files of a set, as a check names them.
+constexpr int kMainFileOfSet = 0;
+constexpr int kTextureFileOfSet = -1;  // group files are 1 to 31
+
+struct ModelCheck {
+  std::string why;            // empty when the set is sound
+  int file = kMainFileOfSet;  // the file whose bytes are wrong
+};
+
+// Checks the whole set: what is wrong first, and in which of its files.
+ModelCheck checkModelSet(const ModelFileSet& set);
+// The same, only the text: empty when the set is sound, otherwise one line saying what is wrong.
 std::string validateModelSet(const ModelFileSet& set);
 
 }  // namespace floeplay

@@ -4,11 +4,11 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "core/Color4.h"
+#include "platform/file/OutsideFile.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
 
@@ -49,12 +49,8 @@ int BitmapFont::cellOf(unsigned char c) {
 
 void BitmapFont::create(const char* widthsFile) {
   widths_.fill(0);
-  std::ifstream in(widthsFile, std::ios::binary);
-  if (!in) return;
   std::string text;
-  text.resize(kMaxWidthsFileBytes);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  if (file::readFileStart(widthsFile, kMaxWidthsFileBytes, text) != file::ReadStatus::Ok) return;
   parseWidths(text);
 }
 

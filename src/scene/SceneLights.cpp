@@ -1,12 +1,12 @@
 #include "scene/SceneLights.h"
 
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <string>
 #include <type_traits>
 
 #include "core/Vec3.h"
+#include "platform/file/OutsideFile.h"
 #include "render/MediaFolder.h"
 
 namespace floeplay {
@@ -116,10 +116,11 @@ void loadLightsFile(const char* name, gfx::GraphicsDevice* device) {
   SceneLights& lights = sceneLights();
   lights.clear(device);
   checkFileExists(name, "Error", "lights file not found", true);
-  std::ifstream file(name, std::ios::binary);
-  std::string text(kMaxLightsFileBytes, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(file.gcount()));
+  std::string text;
+  // A folder or a named pipe of that name is no lighting file. A file that cannot be read parses as empty: no
+  // lights, the ambient colour 0.
+  if (file::readFileStart(name, kMaxLightsFileBytes, text) == file::ReadStatus::NotAFile)
+    fatalExit("Error", "lights file not found");
   parseLights(text, lights, device);
 }
 

@@ -48,6 +48,22 @@ TEST(InstallFolder, StoredValueWinsAndNothingFallsBackToTheInstalledFolder) {
   EXPECT_EQ(optionsPathFor(false, "/home/u/.config/floeplay"), "/home/u/.config/floeplay/options.dat");
 }
 
+TEST(InstallFolder, SystemFoldersAreThoseUnderUsr) {
+  EXPECT_TRUE(isSystemFolder("/usr"));
+  EXPECT_TRUE(isSystemFolder("/usr/share/floeplay"));
+  EXPECT_TRUE(isSystemFolder("/usr/local/share/floeplay"));
+  EXPECT_TRUE(isSystemFolder("/usr/share/../share/floeplay"));
+  EXPECT_FALSE(isSystemFolder("/usrx/share/floeplay"));
+  EXPECT_FALSE(isSystemFolder("/home/u/floeplay"));
+  EXPECT_FALSE(isSystemFolder("/"));
+  // A link into /usr is the folder it leads to.
+  const fs::path root = makeTempFolder();
+  fs::create_directory_symlink("/usr/share", root / "share");
+  EXPECT_TRUE(isSystemFolder((root / "share").string()));
+  EXPECT_FALSE(isSystemFolder(root.string()));
+  fs::remove_all(root);
+}
+
 // The whole rule in the process, with the store and the config folder in a temporary home.
 class ProgramFolder : public ::testing::Test {
  protected:
@@ -106,6 +122,14 @@ TEST_F(ProgramFolder, MissingStoredValueEntersTheInstalledFolder) {
   EXPECT_EQ(fs::current_path(), installed);
   // A per-user installation (writable): the options stay in it.
   EXPECT_STREQ(optionsPath(), "options.dat");
+}
+
+TEST_F(ProgramFolder, ASystemFolderIsNeverWrittenEvenWhenWritable) {
+  // /usr/share is there on every system; as root it is writable, and still the options go to the config folder.
+  ASSERT_TRUE(setInstallFolder("/usr/share"));
+  enterProgramFolder((root_ / "bin" / "floeplay").string(), "");
+  EXPECT_EQ(fs::current_path(), fs::path("/usr/share"));
+  EXPECT_EQ(fs::path(optionsPath()), root_ / "config" / "floeplay" / "options.dat");
 }
 
 TEST_F(ProgramFolder, ReadOnlyInstalledFolderKeepsOptionsInTheConfigFolder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <nettle/des.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -288,6 +289,54 @@ TEST(OptionsFile, AFailedSaveLeavesTheOldFileWholeAndNoTemporaryBehind) {
     ++entries;
   }
   EXPECT_EQ(entries, 2);  // options.dat and the folder
+}
+
+TEST(OptionsFile, OnlyARegularFileIsReadAndNothingElseIsWaitedOn) {
+  TempDir dir;
+  fs::create_directory(dir / "folder.dat");
+  ASSERT_EQ(::mkfifo((dir / "pipe.dat").c_str(), 0600), 0);  // no writer: a blocking open would wait for ever
+  std::vector<uint8_t> large = OptionsFile().encode(Options{});
+  large.insert(large.begin(), size_t{2} << 20, 0);  // the right tail behind megabytes of something else
+  writeFile(dir / "large.dat", large);
+  const struct {
+    const char* name;
+    OptionsReadResult result;
+  } cases[] = {{"folder.dat", OptionsReadResult::Missing},
+               {"pipe.dat", OptionsReadResult::Missing},
+               {"large.dat", OptionsReadResult::Damaged}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options values;
+    values.screenWidth = 1152;
+    EXPECT_EQ(OptionsFile().read((dir / c.name).string(), values), c.result);
+    EXPECT_EQ(values.screenWidth, 1152);  // left alone
+  }
+}
+
+TEST(OptionsFile, SavingThroughASymbolicLinkChangesTheFileItLeadsTo) {
+  TempDir dir;
+  fs::create_directories(dir / "real");
+  fs::create_directories(dir / "media");
+  Options first;
+  first.screenWidth = 640;
+  ASSERT_TRUE(OptionsFile().write((dir / "real" / "options.dat").string(), first));
+  // A relative link, and a link to that link.
+  fs::create_symlink("../real/options.dat", dir / "media" / "options.dat");
+  fs::create_symlink(dir / "media" / "options.dat", dir / "again.dat");
+  Options second;
+  second.screenWidth = 1280;
+  for (const char* link : {"media/options.dat", "again.dat"}) {
+    SCOPED_TRACE(link);
+    second.screenHeight += 1;
+    ASSERT_TRUE(OptionsFile().write((dir / link).string(), second));
+    EXPECT_TRUE(fs::is_symlink(dir / link));
+    Options back;
+    ASSERT_EQ(OptionsFile().read((dir / "real" / "options.dat").string(), back), OptionsReadResult::Ok);
+    EXPECT_EQ(back, second);
+  }
+  // Nothing left behind in either folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "media"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

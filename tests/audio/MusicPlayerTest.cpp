@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -181,7 +183,7 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {
 }
 
 TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingTracks) {
-  for (const char* name : {"../secret.mid", "sub/track.mid", "a\\b.mid", "..", "x..mid"}) {
+  for (const char* name : {"../secret.mid", "sub/track.mid", "a\\b.mid", "..", ".", "/etc/track.mid"}) {
     SCOPED_TRACE(name);
     gFatalCalls = 0;
     player_.names[4] = name;
@@ -189,6 +191,17 @@ TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingT
     EXPECT_EQ(gFatalCalls, 1);
   }
   EXPECT_TRUE(backend_.loads.empty());
+}
+
+TEST_F(MusicPlayerTest, DotsInsideANameAreAnOrdinaryTrackName) {
+  for (const char* name : {"x..mid", "..mid", "a...b.mid", ".hidden.mid", "end.."}) {
+    SCOPED_TRACE(name);
+    player_.names[4] = name;
+    player_.select(4);
+    EXPECT_EQ(gFatalCalls, 0);
+    ASSERT_FALSE(backend_.loads.empty());
+    EXPECT_EQ(backend_.loads.back(), std::string("/install/midi/") + name);
+  }
 }
 
 TEST_F(MusicPlayerTest, EndsWithinWhileNothingPlays) {
@@ -282,6 +295,19 @@ TEST(Playlist, LoadPlaylistReadsTheFileAndKeepsTheListsWhenItIsMissing) {
   player.loadPlaylist("/nonexistent/musiclist.txt");
   EXPECT_EQ(player.names.size(), 2u);
   fs::remove(file);
+}
+
+TEST(Playlist, AFolderOrANamedPipeInPlaceOfTheFileIsNoPlaylist) {
+  const fs::path dir = fs::temp_directory_path() / ("floeplay_lists_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder.txt");
+  ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+  Playlist list;
+  list.names = {"kept.mid"};
+  // A pipe with no writer would block an ordinary open for ever.
+  EXPECT_FALSE(readPlaylistFile((dir / "pipe.txt").string(), list));
+  EXPECT_FALSE(readPlaylistFile((dir / "folder.txt").string(), list));
+  EXPECT_EQ(list.names, std::vector<std::string>{"kept.mid"});
+  fs::remove_all(dir);
 }
 
 }  // namespace

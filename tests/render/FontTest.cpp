@@ -1,6 +1,9 @@
 #include "render/BitmapFont.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
@@ -44,6 +47,19 @@ TEST(BitmapFontTest, MissingWidthsFileLeavesZeroWidths) {
   media.writeText("font_size.dat", "0.5 0.5");
   font.create("font_size.dat");
   EXPECT_FLOAT_EQ(font.measure("  ", 20), 20);
+}
+
+TEST(BitmapFontTest, AFolderOrAPipeInPlaceOfTheWidthsFileIsAMissingFile) {
+  testing::MediaFixture media;
+  std::filesystem::create_directory("folder.dat");
+  ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);  // no writer: a blocking open would wait for ever
+  BitmapFont font;
+  for (const char* name : {"folder.dat", "pipe.dat"}) {
+    media.writeText("font_size.dat", "0.5 0.5");
+    font.create("font_size.dat");
+    font.create(name);
+    EXPECT_EQ(font.measure("  ", 20), 0) << name;
+  }
 }
 
 TEST(BitmapFontTest, GlyphQuadsUseTheUsedPartOfTheirCell) {

@@ -1,6 +1,9 @@
 #include "scene/SceneLights.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
@@ -87,6 +90,15 @@ TEST(LightsTest, ReloadClearsTheOldLights) {
 TEST(LightsTest, MissingFileEndsTheProgram) {
   testing::MediaFixture media;
   EXPECT_EXIT(loadLightsFile("lights1.txt", nullptr), ::testing::ExitedWithCode(1), "lights file not found");
+}
+
+// A folder or a named pipe of that name is no lighting file either (and a pipe is never waited on).
+TEST(LightsTest, AFolderOrAPipeInPlaceOfTheFileEndsTheProgramLikeAMissingOne) {
+  testing::MediaFixture media;
+  std::filesystem::create_directory("folder.txt");
+  ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0);
+  EXPECT_EXIT(loadLightsFile("folder.txt", nullptr), ::testing::ExitedWithCode(1), "lights file not found");
+  EXPECT_EXIT(loadLightsFile("pipe.txt", nullptr), ::testing::ExitedWithCode(1), "lights file not found");
 }
 
 }  // namespace

@@ -28,16 +28,21 @@ class ModelToolTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int tool(const std::string& args, std::string* out) const {
-    const fs::path o = dir_ / "stdout";
+  // Standard output into *out, standard error into *err (when given).
+  int tool(const std::string& args, std::string* out, std::string* err = nullptr) const {
+    const fs::path o = dir_ / "stdout", e = dir_ / "stderr";
     const std::string cmd = "SDL_VIDEODRIVER=offscreen '" FLOEPLAY_BUILD_DIR "/floeplay-tool' " + args + " >'" +
-                            o.string() + "' 2>/dev/null";
+                            o.string() + "' 2>'" + e.string() + "'";
     const int status = std::system(cmd.c_str());
-    std::ifstream in(o);
+    *out = text(o);
+    if (err) *err = text(e);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string text(const fs::path& p) {
+    std::ifstream in(p);
     std::stringstream ss;
     ss << in.rdbuf();
-    *out = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ss.str();
   }
   std::string path(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
 
@@ -81,7 +86,7 @@ TEST_F(ModelToolTest, InfoPrintsTheModelAsOneJsonObject) {
   EXPECT_EQ(nlohmann::json::parse(out), nlohmann::json::parse(R"({"bones": 1, "controllers": 0,
       "sequences": [{"name": "idle", "fps": 12.5, "frames": 9, "blends": 1, "group": 0},
                     {"name": "wave", "fps": 12.5, "frames": 9, "blends": 2, "group": 1}],
-      "bodyparts": [{"submodels": 2}, {"submodels": 1}],
+      "bodyparts": [{"name": "body", "base": 1, "submodels": 2}, {"name": "hat", "base": 2, "submodels": 1}],
       "textures": [{"name": "m_a.png", "width": 16, "height": 16, "flags": 0},
                    {"name": "m_b.png", "width": 8, "height": 4, "flags": 1}],
       "skinFamilies": 2, "skinRefs": 1})"));
@@ -96,12 +101,36 @@ TEST_F(ModelToolTest, ARefusedOrIncompleteModelExitsOneWithItsMessage) {
     std::ofstream((dir_ / name).string(), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  std::string out;
-  EXPECT_EQ(tool("mdl info " + path("m.mdl"), &out), 1);
-  EXPECT_EQ(out, "bad model file m.mdl: bone count 300 is outside 0..128\n");
+  // One line on standard error, nothing on standard output (where a script expects the JSON).
+  std::string out, err;
+  EXPECT_EQ(tool("mdl info " + path("m.mdl"), &out, &err), 1);
+  EXPECT_EQ(err, "bad model file m.mdl: bone count 300 is outside 0..128\n");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(tool("render " + path("m.mdl") + " --out " + path("x.png"), &out, &err), 1);
+  EXPECT_EQ(err, "bad model file m.mdl: bone count 300 is outside 0..128\n");
+  EXPECT_EQ(out, "");
   fs::remove(dir_ / "mT.mdl");
-  EXPECT_EQ(tool("mdl info " + path("m.mdl"), &out), 1);
-  EXPECT_EQ(out, "unable to open mT.mdl\n");
+  EXPECT_EQ(tool("mdl info " + path("m.mdl"), &out, &err), 1);
+  EXPECT_EQ(err, "unable to open mT.mdl\n");
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(ModelToolTest, AFolderOrNoNameIsAFileThatCannotBeOpened) {
+  fs::create_directories(dir_ / "model" / "gull1.mdl");
+  struct Case {
+    std::string args, line;
+  } cases[] = {
+      {"mdl info " + path("model/gull1.mdl"), "unable to open gull1.mdl\n"},
+      {"mdl info " + path("model/"), "unable to open \n"},
+      {"mdl info ''", "unable to open \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out, err;
+    EXPECT_EQ(tool(c.args, &out, &err), 1);
+    EXPECT_EQ(err, c.line);
+    EXPECT_EQ(out, "");
+  }
 }
 
 TEST_F(ModelToolTest, RenderDrawsTheModelAndASheetOfItsFrames) {

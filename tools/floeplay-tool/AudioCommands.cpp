@@ -1,6 +1,5 @@
 // floeplay-tool wav info FILE, midi info FILE: what our readers make of a WAV or MIDI file, as JSON.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +8,7 @@
 #include "Commands.h"
 #include "audio/WavReader.h"
 #include "platform/audio/SmfReader.h"
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay::tool {
 
@@ -29,13 +29,9 @@ void wavInfo(const std::string& path) {
 }
 
 void midiInfo(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError{path + ": cannot open file"};
   std::vector<uint8_t> bytes;
-  bytes.resize(kMaxMidiToolBytes + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (bytes.size() > kMaxMidiToolBytes) throw ToolError{path + ": file too large"};
+  const file::ReadStatus status = file::readWholeFile(path, kMaxMidiToolBytes, bytes);
+  if (status != file::ReadStatus::Ok) throw ToolError{path + ": " + file::describe(status)};
   audio::SmfInfo info;
   std::string error;
   if (!audio::readSmf(bytes.data(), bytes.size(), info, &error)) throw ToolError{path + ": " + error};

@@ -2,8 +2,6 @@
 // the program's own readers. One line for each file that is missing or fails; exit 1 when any does.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "objects/ModelError.h"
 #include "objects/ModelStore.h"
 #include "platform/audio/SmfReader.h"
+#include "platform/file/OutsideFile.h"
 #include "platform/image/Image.h"
 #include "platform/xfile/XMesh.h"
 #include "render/BitmapFont.h"
@@ -55,10 +54,12 @@ struct Checker {
     return false;
   }
   std::string read(const std::string& rel) {
-    std::ifstream in(root / rel, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    constexpr size_t kMaxCheckedBytes = size_t{16} << 20;  // the largest file the program reads whole: a track
+    if (const file::ReadStatus status = file::readWholeFile((root / rel).string(), kMaxCheckedBytes, text);
+        status != file::ReadStatus::Ok)
+      fail(rel, file::describe(status));
+    return text;
   }
 
   void image(const std::string& rel) {

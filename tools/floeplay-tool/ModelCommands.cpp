@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "MeshRender.h"
 #include "ModelRender.h"
+#include "objects/ModelError.h"
 #include "objects/ModelFormat.h"
 #include "objects/ModelStore.h"
 #include "objects/ModelWriter.h"
@@ -32,12 +33,18 @@ std::string textAt(const Image& img, int64_t at, int size) {
   return std::string(p, strnlen(p, static_cast<size_t>(size)));
 }
 
-// Reads the model through the store, with its companion files beside it. A refused model ends the process.
+// The store's line for a file it cannot open or refuses becomes the command's one line on standard error.
+[[noreturn]] void throwModelError(const std::string& line) {
+  throw ToolError{line.substr(0, line.find('\n'))};
+}
+
+// Reads the model through the store, with its companion files beside it. A refused model ends the command.
 const ModelEntry& attach(const std::string& path, FolderModelFiles& files) {
   std::filesystem::path p(path);
   files = FolderModelFiles(p.has_parent_path() ? p.parent_path().string() : std::string("."));
   modelStore().create();
   modelStore().setFiles(&files);
+  setModelErrorHook(&throwModelError);
   const ModelEntry* e = modelStore().attachModel(p.filename().string());
   if (!e) throw ToolError{"cannot read " + path};
   return *e;
@@ -65,7 +72,11 @@ void printInfo(const std::string& path) {
   j["bodyparts"] = nlohmann::ordered_json::array();
   for (int p = 0; p < readI32(m, kHdrBodyPartCount); ++p) {
     int64_t at = readI32(m, kHdrBodyPartOffset) + int64_t{p} * kBodyPartSize;
-    j["bodyparts"].push_back({{"submodels", readI32(m, at + kBodySubmodelCount)}});
+    nlohmann::ordered_json b;
+    b["name"] = textAt(m, at + kBodyName, kBodyNameSize);
+    b["base"] = readI32(m, at + kBodyBase);
+    b["submodels"] = readI32(m, at + kBodySubmodelCount);
+    j["bodyparts"].push_back(b);
   }
   j["textures"] = nlohmann::ordered_json::array();
   for (int i = 0; i < readI32(t, kHdrTextureCount); ++i) {
@@ -79,7 +90,7 @@ void printInfo(const std::string& path) {
   }
   j["skinFamilies"] = readI32(t, kHdrSkinFamilyCount);
   j["skinRefs"] = readI32(t, kHdrSkinRefCount);
-  std::printf("%s\n", j.dump().c_str());
+  std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
 }
 
 std::unique_ptr<gfx::Texture> loadTexture(gfx::GraphicsDevice& device, const std::string& path) {

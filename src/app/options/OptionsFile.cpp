@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "app/options/Crc32.h"
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay {
 
@@ -67,6 +68,29 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// The file a path leads to through any symbolic links (at most kMaxLinks of them; a longer chain or a loop stops
+// where it is, and the rename then replaces that link). A link to a file that is not there yet leads to the place
+// the file would be.
+std::string followLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;
+  std::string p = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return p;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() == '/') {
+      p = target;
+    } else {
+      const size_t slash = p.rfind('/');
+      p = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -163,29 +187,22 @@ OptionsReadResult OptionsFile::decode(std::span<const uint8_t> image, Options& v
 }
 
 OptionsReadResult OptionsFile::read(const std::string& path, Options& values) const {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return OptionsReadResult::Missing;
   std::vector<uint8_t> image;
-  uint8_t buffer[4096];
-  size_t n;
-  bool tooLarge = false;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    if (image.size() + n > kMaxImageSize) {
-      tooLarge = true;
-      break;
-    }
-    image.insert(image.end(), buffer, buffer + n);
+  switch (file::readWholeFile(path, kMaxImageSize, image)) {
+    case file::ReadStatus::Ok:
+      return decode(image, values);
+    case file::ReadStatus::TooLarge:
+      return OptionsReadResult::Damaged;
+    default:  // not there, not a regular file (a folder, a named pipe), or not readable
+      return OptionsReadResult::Missing;
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return OptionsReadResult::Missing;
-  if (tooLarge) return OptionsReadResult::Damaged;
-  return decode(image, values);
 }
 
-bool OptionsFile::write(const std::string& path, const Options& values) const {
+bool OptionsFile::write(const std::string& givenPath, const Options& values) const {
   const std::vector<uint8_t> image = encode(values);
 
+  // A symbolic link is saved through: the file it leads to gets the new values and the link stays a link.
+  const std::string path = followLinks(givenPath);
   // The temporary file lives in the same folder so the rename cannot cross file systems.
   std::string temp = path + ".XXXXXX";
   int fd = ::mkstemp(temp.data());

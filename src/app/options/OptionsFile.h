@@ -42,8 +42,10 @@ class OptionsFile {
   // The deciphered, checked plain text of an image; empty on any failure (see `result`).
   std::string decodeText(std::span<const uint8_t> image, OptionsReadResult& result) const;
 
+  // Only a regular file is read (a folder or a named pipe of that name counts as missing, and is never waited on).
   OptionsReadResult read(const std::string& path, Options& values) const;
   // Writes a temporary file beside `path` and renames it over `path`; false (and `path` untouched) on failure.
+  // When `path` is a symbolic link, the file it leads to is the one replaced (beside it, in its own folder).
   bool write(const std::string& path, const Options& values) const;
 
  private:

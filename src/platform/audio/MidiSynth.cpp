@@ -1,15 +1,13 @@
 #include "platform/audio/MidiSynth.h"
 
-#include <fcntl.h>
 #include <fluidsynth.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay::audio {
 
@@ -51,36 +49,21 @@ void silenceFluidLog() {
   }
 }
 
-// Reads a regular file whole into out, reusing its storage (a track change in the frame loop allocates nothing).
+// Reads a track file whole into out, reusing its storage (a track change in the frame loop allocates nothing).
 // Not blocking: a FIFO in the music folder is refused, never waited on.
 bool readWhole(const std::string& path, std::vector<uint8_t>& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-            static_cast<uint64_t>(st.st_size) <= kMaxMidiBytes;
-  if (ok) {
-    const size_t size = static_cast<size_t>(st.st_size);
-    out.resize(size);
-    size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd, out.data() + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    ok = got == size;
-  }
-  ::close(fd);
-  return ok;
+  return file::readWholeFile(path, kMaxMidiBytes, out) == file::ReadStatus::Ok && !out.empty();
 }
 
 // Only SoundFont 2 files (a RIFF form "sfbk") reach the synthesizer: its loaders for other kinds complain on
-// standard error through a logger of their own.
+// standard error through a logger of their own. Only a regular file: the synthesizer's own open would block on a
+// named pipe.
 bool isSoundfont2(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  file::OutsideFile f;
+  if (f.open(path, SIZE_MAX) != file::ReadStatus::Ok) return false;
   char head[12] = {};
-  if (!in.read(head, sizeof head)) return false;
+  size_t got = 0;
+  if (f.read(head, sizeof head, &got) != file::ReadStatus::Ok || got != sizeof head) return false;
   return std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "sfbk");
 }
 

@@ -1,37 +1,19 @@
 #include "platform/image/Image.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "platform/file/OutsideFile.h"
 #include "platform/image/ImageReaders_local.h"
 
 namespace floeplay::image {
 
 namespace {
 
-// An uncompressed 32-bit TGA of the largest size, with room for its header and footer.
-constexpr size_t kMaxImageFileBytes = size_t(kMaxImageSize) * kMaxImageSize * 4 + 65536;
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return detail::fail(error, "cannot open the file");
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok && static_cast<size_t>(size) > kMaxImageFileBytes) {
-    std::fclose(f);
-    return detail::fail(error, "file too large for an image");
-  }
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size));
-    ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  }
-  std::fclose(f);
-  if (!ok) return detail::fail(error, "cannot read the file");
-  return true;
-}
+// The largest image file read: an uncompressed 32-bit TGA of 4096 x 4096 with room for its header and footer. The
+// show's images are a few hundred kilobytes; a larger image must come compressed (PNG or JPEG).
+constexpr size_t kMaxImageFileBytes = size_t(4096) * 4096 * 4 + 65536;
 
 bool decode(const uint8_t* data, size_t size, Image* out, std::string* error) {
   static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -63,11 +45,8 @@ bool loadImage(const uint8_t* data, size_t size, Image* out, std::string* error)
 bool loadImage(const std::string& path, Image* out, std::string* error) {
   *out = Image{};
   std::vector<uint8_t> bytes;
-  try {
-    if (!readWholeFile(path, &bytes, error)) return false;
-  } catch (const std::bad_alloc&) {
-    return detail::fail(error, "out of memory");
-  }
+  const file::ReadStatus status = file::readWholeFile(path, kMaxImageFileBytes, bytes);
+  if (status != file::ReadStatus::Ok) return detail::fail(error, file::describe(status));
   return loadImage(bytes.data(), bytes.size(), out, error);
 }
 

@@ -4,8 +4,15 @@
 #include <glib/gstdio.h>
 
 #include <cstdlib>
+#include <string>
+
+#include "platform/file/OutsideFile.h"
 
 namespace floeplay::store {
+
+namespace {
+constexpr size_t kMaxStoreFileBytes = 1u << 20;  // the store holds one short value
+}  // namespace
 
 std::string defaultStoreFolder() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -35,7 +42,11 @@ bool KeyStore::open(const std::string& folder, std::string_view key) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return false;
   file_ = g_key_file_new();
   GError* error = nullptr;
-  if (!g_key_file_load_from_file(file_, path_.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
+  // Read through the program's own opening of outside files: only a regular file of a sane size, never a wait
+  // on a named pipe. Anything else is an empty store.
+  std::string text;
+  const bool read = file::readWholeFile(path_, kMaxStoreFileBytes, text) == file::ReadStatus::Ok;
+  if (!read || !g_key_file_load_from_data(file_, text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
     g_clear_error(&error);
     g_key_file_free(file_);
     file_ = g_key_file_new();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/file/OutsideFile.h"
 #include "platform/gfx/Matrix4.h"
 
 namespace floeplay::xfile {
@@ -763,26 +764,15 @@ bool readXFile(const char* data, size_t size, XMesh* out, XLoadError* error) {
 
 bool loadXFile(const std::string& path, XMesh* out, XLoadError* error) {
   *out = XMesh{};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return failWith(error, XFileError::CannotRead, "cannot open the file");
   std::vector<char> bytes;
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  const long size = ok ? std::ftell(f) : -1;
-  ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok && static_cast<size_t>(size) > kMaxXFileBytes) {
-    std::fclose(f);
-    return failWith(error, XFileError::Malformed, "file too large for an X file");
+  switch (const file::ReadStatus status = file::readWholeFile(path, kMaxXFileBytes, bytes)) {
+    case file::ReadStatus::Ok:
+      break;
+    case file::ReadStatus::TooLarge:
+      return failWith(error, XFileError::Malformed, "file too large for an X file");
+    default:
+      return failWith(error, XFileError::CannotRead, file::describe(status));
   }
-  if (ok) {
-    try {
-      bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-    ok = ok && (size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  }
-  std::fclose(f);
-  if (!ok) return failWith(error, XFileError::CannotRead, "cannot read the file");
   return readXFile(bytes.data(), bytes.size(), out, error);
 }
 
