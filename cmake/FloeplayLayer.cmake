@@ -10,6 +10,7 @@ function(floeplay_layer name)
   endif()
   if(sources)
     add_library(${name} STATIC ${sources})
+    set_property(GLOBAL APPEND PROPERTY FLOEPLAY_LAYER_LIBRARIES ${name})  # for the whole-archive link check
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${L_DEPS})
     target_compile_definitions(${name} PRIVATE ${L_DEFINES})

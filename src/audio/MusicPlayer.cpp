@@ -76,9 +76,13 @@ void MusicPlayer::reserveTrackPath() {
 }
 
 void MusicPlayer::select(int index) {
-  if (TraceSink* trace = traceSink()) trace->track(index);
   if (!audioAvailable()) return;
-  if (index < 0 || static_cast<size_t>(index) >= names.size()) return;  // no name for it: skipped
+  if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+    // No name for it: skipped. The track before it goes too, so the play that follows plays nothing instead of
+    // the old track again.
+    shutdown();
+    return;
+  }
   previousTrack = currentTrack;
   previousTrack2 = currentTrack;
   currentTrack = index;
@@ -91,6 +95,8 @@ void MusicPlayer::select(int index) {
   }
   trackPath_.assign(programFolder_).append(kMidiFolder).append(name);
   loadTrack(trackPath_);
+  if (!trackLoaded_) return;
+  if (TraceSink* trace = traceSink()) trace->track(index);
 }
 
 void MusicPlayer::loadTrack(const std::string& path) {
@@ -98,7 +104,11 @@ void MusicPlayer::loadTrack(const std::string& path) {
   shutdown();
   openMusic();         // a fresh start for every track, so music time begins at zero
   if (!ready) return;  // the music system went away: no music, as when it never opened
-  if (!backend_.load(path)) fatal_(kMediaNotFoundText, kMediaNotFoundCaption);
+  if (!backend_.load(path)) {
+    fatal_(kMediaNotFoundText, kMediaNotFoundCaption);
+    return;
+  }
+  trackLoaded_ = true;
 }
 
 void MusicPlayer::play() {
@@ -121,6 +131,7 @@ void MusicPlayer::shutdown() {
   if (!audioAvailable()) return;
   stop();
   backend_.close();
+  trackLoaded_ = false;
 }
 
 bool MusicPlayer::isPlaying() {

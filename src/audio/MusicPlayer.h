@@ -30,11 +30,12 @@ class MusicPlayer {
   // Reads every listed track ahead (the playlist does this once the music system is ready), so that a track
   // change reads no file; a track missing now is still fatal when it is due.
   void preloadTracks();
-  // Loads track index from the program folder's "midi" folder. An index with no name is skipped; a name that
-  // cannot be loaded (or that is not a plain file name) is fatal.
+  // Loads track index from the program folder's "midi" folder. An index with no name is skipped: the track
+  // loaded before is let go, so nothing plays until the next select. A name that cannot be loaded (or that is not a
+  // plain file name) is fatal. The trace hears of a track only once it is really loaded.
   void select(int index);
   void loadTrack(const std::string& path);
-  void play();
+  void play();  // the loaded track from its start; nothing after a skipped select
   // v = 5000 is full level, every hundred below it one decibel less; at 0 (-50 dB) and below, silence.
   void setVolume(int v);
   void stop();
@@ -63,7 +64,8 @@ class MusicPlayer {
   void reserveTrackPath();
 
   std::string programFolder_ = ".";
-  std::string trackPath_;  // the selected track's file
+  std::string trackPath_;     // the selected track's file
+  bool trackLoaded_ = false;  // the last loadTrack succeeded and nothing has let it go since
   FatalErrorFn fatal_;
 };
 

@@ -10,6 +10,7 @@
 #include "audio/MusicPlayer.h"
 #include "audio/Playlist.h"
 #include "audio/SoundBank.h"
+#include "platform/trace/Trace.h"
 
 namespace floeplay {
 namespace {
@@ -172,6 +173,50 @@ TEST_F(MusicPlayerTest, SelectGivesEveryTrackAFreshStart) {
   player_.select(-1);
   EXPECT_EQ(player_.currentTrack, 6);
   EXPECT_EQ(backend_.loads.size(), 2u);
+}
+
+// The track events the trace hears.
+struct TrackTrace : TraceSink {
+  void anim(const char*, const char*) override {}
+  void sound(const char*) override {}
+  void track(int index) override { tracks.push_back(index); }
+  void listChange(bool, const char*, const char*) override {}
+  std::vector<int> tracks;
+};
+
+TEST_F(MusicPlayerTest, AShortPlaylistPlaysNothingForTheEntriesItLacks) {
+  // Five entries: the harp (8) and every pick above 4 have no name.
+  player_.names.resize(5);
+  player_.cueTimes.resize(5);
+  TrackTrace trace;
+  setTraceSink(&trace);
+  int step = 0;
+  const MusicSettings settings{true, 100};
+  std::vector<std::string> heard;  // what plays at each tick of the running order
+  for (int tick = 0; tick < 40; ++tick) {
+    if (advanceRunningOrder(player_, step, settings) == RunningOrderStep::None) continue;
+    if (step == 2) {
+      // The harp action plays the harp track over once the bear lifts the harp.
+      int started = 0;
+      followHarp(player_, 50, 100, started, 100);
+    }
+    heard.push_back(backend_.playing ? backend_.loaded : "");
+    backend_.playing = false;  // the track ends
+  }
+  setTraceSink(nullptr);
+  ASSERT_GE(heard.size(), 4u);
+  EXPECT_EQ(heard[0], "/install/midi/track3.mid");
+  EXPECT_EQ(heard[1], "") << "the harp has no entry, yet something played";
+  EXPECT_EQ(heard[2], "/install/midi/track0.mid");
+  std::vector<int> loaded;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    if (heard[i].empty()) continue;
+    EXPECT_LE(trackOf(heard[i]), 4) << "tick " << i;
+    loaded.push_back(trackOf(heard[i]));
+  }
+  // One track event per track really loaded, none for a skipped entry.
+  EXPECT_EQ(trace.tracks, loaded);
+  EXPECT_EQ(backend_.loads.size(), loaded.size());
 }
 
 TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {

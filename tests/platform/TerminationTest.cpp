@@ -59,5 +59,29 @@ TEST(Termination, SecondSignalEndsAtOnce) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(Termination, SignalWhileAMessageBoxWaitsEndsAtOnce) {
+  // The loop runs, but a box holds it: nothing would read the Close, so the first signal ends the process.
+  EXPECT_EXIT(
+      {
+        installTerminationHandler();
+        noteMessageLoopRunning(true);
+        noteModalBox(true);
+        raise(SIGTERM);
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Once the box is gone, a signal is the loop's again.
+  EXPECT_EXIT(
+      {
+        installTerminationHandler();
+        noteMessageLoopRunning(true);
+        noteModalBox(true);
+        noteModalBox(false);
+        raise(SIGTERM);
+        std::exit(terminationRequested() ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 }  // namespace
 }  // namespace floeplay::win

@@ -1,12 +1,36 @@
 #include "platform/window/MessageBox.h"
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/window/Termination.h"
+
 namespace floeplay::win {
+
+namespace {
+
+// The box is GTK's: SDL's X11 box needs fonts many X servers lack, and SDL's other box starts zenity, a process
+// that a signal to us would leave behind with its box up.
+bool showGtkBox(const char* title, const char* text, MessageIcon icon) {
+  gtk_disable_setlocale();  // the program's numbers are read and written in the C locale
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
+                                          icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_WARNING,
+                                          GTK_BUTTONS_OK, "%s", text);
+  gtk_window_set_title(GTK_WINDOW(box), title);
+  gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);  // above a full-screen window, when one is up
+  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  while (gtk_events_pending()) gtk_main_iteration();
+  return true;
+}
+
+}  // namespace
 
 bool messagesToStandardError() {
   const char* nonInteractive = std::getenv("FLOEPLAY_NONINTERACTIVE");
@@ -20,8 +44,11 @@ bool messagesToStandardError() {
 
 void showMessageBox(const char* title, const char* text, MessageIcon icon) {
   if (!messagesToStandardError()) {
-    const Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
-    if (SDL_ShowSimpleMessageBox(flags, title, text, nullptr) == 0) return;
+    // Nothing reads the frame loop's events while the box waits: a termination signal ends the program at once.
+    noteModalBox(true);
+    const bool shown = showGtkBox(title, text, icon);
+    noteModalBox(false);
+    if (shown) return;
   }
   std::fprintf(stderr, "%s: %s\n", title, text);
 }

@@ -11,10 +11,11 @@ namespace {
 
 volatile sig_atomic_t gRequested = 0;
 volatile sig_atomic_t gLoopRunning = 0;
+volatile sig_atomic_t gModalBoxes = 0;  // message boxes up (a box may be shown from inside another's wait)
 
 void onSignal(int) {
   // Only async-signal-safe work here: a flag, or the immediate end.
-  if (gRequested || !gLoopRunning) ::_exit(0);
+  if (gRequested || !gLoopRunning || gModalBoxes > 0) ::_exit(0);
   gRequested = 1;
 }
 
@@ -33,6 +34,10 @@ bool terminationRequested() {
 
 void noteMessageLoopRunning(bool on) {
   gLoopRunning = on ? 1 : 0;
+}
+
+void noteModalBox(bool up) {
+  gModalBoxes = gModalBoxes + (up ? 1 : -1);
 }
 
 }  // namespace floeplay::win

@@ -5,6 +5,8 @@
 //                                loading), or on a second signal, the process ends at once with exit code 0.
 //   terminationRequested()       a signal has come; the window system turns it into a Close event.
 //   noteMessageLoopRunning(on)   the window system tells when events are being read, so a signal can wait for it.
+//   noteModalBox(up)             a message box is up (or gone again): nothing reads the loop's events meanwhile,
+//                                so a signal ends the process at once, box and all.
 #pragma once
 
 namespace floeplay::win {
@@ -12,5 +14,6 @@ namespace floeplay::win {
 void installTerminationHandler();
 bool terminationRequested();
 void noteMessageLoopRunning(bool on);
+void noteModalBox(bool up);
 
 }  // namespace floeplay::win
