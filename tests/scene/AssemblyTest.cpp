@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "core/Random.h"
 #include "core/TrigTable.h"
@@ -183,6 +185,50 @@ TEST_F(AssemblyTest, BothPassesDrawAndARestoreDrawsTheSameObjects) {
   scene().drawMeshPass(device);
   scene().drawSpritePass(device);
   EXPECT_EQ(device.draws().size(), draws);
+}
+
+TEST_F(AssemblyTest, EveryMeshSubsetDrawsWithItsOwnTextureFrameAfterFrame) {
+  // A restore gives the sky and the water their textures.
+  spriteTextures().releaseAll();
+  meshStore().rebuild(&device);
+  preloadSpriteTextures(device);
+  scene().restore();
+  // The textures of every subset the scene's meshes can draw, by vertex buffer and first index.
+  std::map<std::pair<const gfx::VertexBuffer*, uint32_t>, const gfx::Texture*> own;
+  for (const ObjectList* list : scene().allLists())
+    for (const auto& o : *list)
+      for (const MeshRecord& r : o->meshes)
+        if (const StaticMesh* m = r.mesh())
+          for (size_t k = 0; k < m->subsets.size(); ++k)
+            own[{m->vertexBuffer.get(), m->subsets[k].startIndex}] = m->textures[k].get();
+  ASSERT_FALSE(own.empty());
+  // Several frames of both passes, with the director in between: the sky, the water and the sprites bind their
+  // own textures between one frame's meshes and the next's.
+  const auto drawFrames = [&](int frames) {
+    size_t meshDraws = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      device.clearRecord();
+      scene().drawMeshPass(device);
+      scene().drawSpritePass(device);
+      for (const gfx::DrawRecord& d : device.draws()) {
+        if (d.state.fvf != gfx::kFvfMesh) continue;
+        const auto it = own.find({d.state.stream, d.startIndex});
+        EXPECT_TRUE(it != own.end());
+        if (it == own.end()) continue;
+        EXPECT_EQ(d.state.texture[0], it->second) << "frame " << frame;
+        ++meshDraws;
+      }
+      run(0.05f);
+    }
+    return meshDraws;
+  };
+  EXPECT_GT(drawFrames(4), 20u);
+  // The gum ball alone, one image: the last subset of one frame is the first of the next, with the sky's and the
+  // water's textures bound in between.
+  for (ObjectList* list : scene().allLists())
+    for (auto& o : *list) o->visible = false;
+  scene().floeObject(kGumBall)->visible = true;
+  EXPECT_EQ(drawFrames(3), 3u);
 }
 
 }  // namespace
