@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <numbers>
 
 #include "app/Input.h"
 #include "app/InstallFolder.h"
@@ -151,9 +150,7 @@ Result ScreensaverApp::initApp() {
 
 void ScreensaverApp::setFixedStates(float nearPlane, float farPlane, uint32_t fogColor, float fogStart, float fogEnd) {
   gfx::GraphicsDevice& dev = *device();
-  const float aspect = float(dev.backBufferWidth()) / float(dev.backBufferHeight());
-  dev.setTransform(gfx::Transform::Projection,
-                   matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane));
+  camera().setProjection(dev, nearPlane, farPlane);
 
   gfx::Material white;
   white.diffuse = {1, 1, 1, 1};

@@ -36,10 +36,10 @@ void Camera::endFrame(gfx::GraphicsDevice& device) const {
   device.endScene();
 }
 
-void Camera::setProjection(gfx::GraphicsDevice& device) const {
+void Camera::setProjection(gfx::GraphicsDevice& device, float nearPlane, float farPlane) const {
   const float aspect = float(device.backBufferWidth()) / float(device.backBufferHeight());
   device.setTransform(gfx::Transform::Projection,
-                      matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, kProjectionNear, kProjectionFar));
+                      matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane));
 }
 
 void resetWorldTransform(gfx::GraphicsDevice& device) {

@@ -27,8 +27,10 @@ class Camera : public MotionFrame {
   // Clears colour and depth to sky blue and 1.0, begins the scene, sets the view from the frame, enables depth.
   void beginFrame(gfx::GraphicsDevice& device) const;
   void endFrame(gfx::GraphicsDevice& device) const;
-  // Perspective pi/4, the back buffer's aspect, near 20, far 10000.
-  void setProjection(gfx::GraphicsDevice& device) const;
+  // Perspective pi/4 at the back buffer's aspect: near 20 and far 10000 once the device objects are restored (the
+  // device's first projection, while the loading screen is up, has near 10 and far 1200).
+  void setProjection(gfx::GraphicsDevice& device, float nearPlane = kProjectionNear,
+                     float farPlane = kProjectionFar) const;
   // The view matrix beginFrame sets.
   Matrix4 viewMatrix() const;
 };

@@ -14,6 +14,8 @@ namespace floeplay {
 namespace {
 MeshStore gMeshStore;
 std::array<char, kMeshNameBytes> gLastBoundTexture{};
+// False until something is remembered and again after forgetBoundTexture: then no name matches, not even "".
+bool gBoundTextureKnown = false;
 
 gfx::Material greyMaterial() {
   gfx::Material m;
@@ -67,6 +69,11 @@ const char* lastBoundTextureName() {
 }
 void rememberBoundTexture(const char* name) {
   copyName(gLastBoundTexture, name);
+  gBoundTextureKnown = true;
+}
+void forgetBoundTexture() {
+  gLastBoundTexture.fill(0);
+  gBoundTextureKnown = false;
 }
 
 Matrix4 worldMatrix(const MotionFrame& frame, const Vec3& scale) {
@@ -145,7 +152,7 @@ void MeshRecord::draw(gfx::GraphicsDevice& device) {
       device.setMaterial(drawMaterial);
       // A subset that names no texture draws untextured.
       const std::string& tex = m->textureNames[k];
-      if (tex != lastBoundTextureName()) {
+      if (!gBoundTextureKnown || tex != lastBoundTextureName()) {
         device.setTexture(0, m->textures[k].get());
         rememberBoundTexture(tex.c_str());
       }

@@ -84,8 +84,12 @@ class MeshStore {
 
 MeshStore& meshStore();
 
-// The file name of the texture that mesh and skinned-model drawing last bound to stage 0.
+// The file name of the texture that mesh and skinned-model drawing last bound to stage 0. Mesh drawing skips
+// binding a subset's texture when its name is the one remembered.
 const char* lastBoundTextureName();
 void rememberBoundTexture(const char* name);
+// The sky, the water and the sprites bind textures of their own, so the scene forgets the remembered name at the
+// start of every mesh pass; the next subset then binds its texture whatever its name (an empty one included).
+void forgetBoundTexture();
 
 }  // namespace floeplay

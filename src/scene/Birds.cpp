@@ -94,12 +94,14 @@ void Albatross::update(float dt) {
 
 void Albatross::startFlyPast() {
   if (albatrossState != AlbatrossState::Resting || models.empty() || !models.front()) return;
-  MusicPlayer& player = musicPlayer();
+  // Not during the rocket's or the champagne's track, nor in a track's last 20 units, of the music the bear follows.
+  const Bear* b = scene().bear();
+  if (!b) return;
+  MusicPlayer& player = b->player();
   if (player.ready &&
       (player.currentTrack == kRocketTrack || player.currentTrack == kChampagneTrack || player.endsWithin(20)))
     return;
-  const Bear* b = scene().bear();
-  if (!b || (b->state != BearState::Idle && b->state != BearState::Handshake)) return;
+  if (b->state != BearState::Idle && b->state != BearState::Handshake) return;
   model().play("fly2");
   direction = -1;
   for (int i = 0; i < 2; ++i) {

@@ -202,6 +202,7 @@ void Scene::assemble() {
 
 void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   const Camera& cam = camera();
+  forgetBoundTexture();
   for (SkyLayer& layer : cloudLayers) layer.draw(device);
   water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();

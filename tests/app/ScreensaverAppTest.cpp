@@ -160,6 +160,14 @@ TEST_F(ScreensaverAppTest, StartUpCreatesInTheWindowThenRestoresInFullScreen) {
   // The restored projection: near 20, far 10000; the virtual screen 1000 units wide.
   const Matrix4 want = matrixPerspectiveFovLH(float(std::numbers::pi / 4), 1024.0f / 768.0f, 20, 10000);
   EXPECT_EQ(d.state().transform(gfx::Transform::Projection), want);
+  // The created device's projection, set before the first loading frame: near 10, far 1200.
+  const auto isProjection = [](const gfx::CallRecord& c) {
+    return c.kind == CallKind::SetTransform && c.a == uint32_t(gfx::Transform::Projection);
+  };
+  const auto firstProjection = std::find_if(d.calls().begin(), d.calls().end(), isProjection);
+  ASSERT_NE(firstProjection, d.calls().end());
+  EXPECT_LT(size_t(firstProjection - d.calls().begin()), firstPresent);
+  EXPECT_EQ(firstProjection->matrix, matrixPerspectiveFovLH(float(std::numbers::pi / 4), 1024.0f / 768.0f, 10, 1200));
   EXPECT_FLOAT_EQ(screenScale().x, 1.024f);
   EXPECT_FLOAT_EQ(screenScale().y, 1.024f);
 

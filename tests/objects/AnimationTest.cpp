@@ -301,14 +301,25 @@ TEST(ModelMath, QuaternionsAndTheirMatrices) {
 }
 
 TEST(ModelMath, BlendPosesLimitsItsFactor) {
+  // From a pose at 0 toward one at 10 turned a quarter about z: factors beyond 0..1 stop at the two poses.
+  struct Case {
+    float t;
+    float position;  // where bone 0's x lands
+    float turn;      // its turn about z, radians
+  };
+  const float quarter = static_cast<float>(M_PI / 2);
+  const Case cases[] = {{2.0f, 10, quarter}, {1.0f, 10, quarter}, {0.5f, 5, quarter / 2}, {0.0f, 0, 0}, {-1.0f, 0, 0}};
   static BonePose p, q;
-  p.position[0][0] = 0;
-  q.position[0][0] = 10;
-  p.rotation[0] = q.rotation[0] = Quaternion{};
-  blendPoses(p, q, 2.0f, 1);
-  EXPECT_EQ(p.position[0][0], 10);
-  blendPoses(p, q, -1.0f, 1);
-  EXPECT_EQ(p.position[0][0], 10);
+  for (const Case& c : cases) {
+    p.position[0][0] = 0;
+    q.position[0][0] = 10;
+    p.rotation[0] = eulerToQuaternion(0, 0, 0);
+    q.rotation[0] = eulerToQuaternion(0, 0, quarter);
+    blendPoses(p, q, c.t, 1);
+    EXPECT_FLOAT_EQ(p.position[0][0], c.position) << c.t;
+    const Quaternion want = eulerToQuaternion(0, 0, c.turn);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(p.rotation[0][i], want[i], 1e-6) << c.t;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "audio/AudioSettings.h"
 #include "core/Random.h"
@@ -79,24 +82,48 @@ TEST_F(ParticlesTest, BurstOfHeightZeroNeverEmitsAndEndsAfterItsFirstStar) {
   EXPECT_NEAR(frames * 0.02f, 1.0f, 0.05f);
 }
 
+// The salute a firework started now will play: the next draw of randomRange(0, 4), the generator left as it was.
+std::string nextSalute() {
+  const uint32_t state = randomState();
+  const int k = randomRange(0, 4);
+  randomSeed(state);
+  return "salute_" + std::to_string(k + 1) + ".wav";
+}
+
 TEST_F(ParticlesTest, FireworksCountTheirStarsAndAlwaysDrawTheSound) {
   SoundLog log;
   setTraceSink(&log);
   for (bool soundOn : {true, false}) {
     soundSettings().soundOn = soundOn;
+    log.sounds.clear();
+    std::vector<std::string> salutes;
     const uint32_t before = randomState();
     Firework ring, rays, none;
+    salutes.push_back(nextSalute());
     ring.startFirework(Vec3{0, 500, 1000}, kPatternRing);
+    salutes.push_back(nextSalute());
     rays.startFirework(Vec3{0, 500, 1000}, kPatternRays);
+    salutes.push_back(nextSalute());
     none.startFirework(Vec3{0, 500, 1000}, 7);
     EXPECT_EQ(ring.sprites1.size(), 30u);
     EXPECT_EQ(rays.sprites1.size(), 14u);
     EXPECT_TRUE(none.sprites1.empty());
     EXPECT_NE(randomState(), before);
+    // One salute per firework, the one its draw picked; none at all with sound off.
+    EXPECT_EQ(log.sounds, soundOn ? salutes : std::vector<std::string>{});
     // Ring stars lie 10 from the centre, drifting outward.
     for (auto& s : ring.sprites1) EXPECT_NEAR(distance(s->frame.position, ring.center), 10, 1e-3);
   }
+  // Over many seeds every one of the four salutes is heard.
   soundSettings().soundOn = true;
+  log.sounds.clear();
+  for (uint32_t seed = 0; seed < 64; ++seed) {
+    randomSeed(seed);
+    Firework fw;
+    fw.startFirework(Vec3{0, 500, 1000}, kPatternRing);
+  }
+  EXPECT_EQ(std::set<std::string>(log.sounds.begin(), log.sounds.end()),
+            (std::set<std::string>{"salute_1.wav", "salute_2.wav", "salute_3.wav", "salute_4.wav"}));
   setTraceSink(nullptr);
 }
 
@@ -118,6 +145,7 @@ TEST_F(ParticlesTest, LaunchTrailEmitsInItsFirstSecondAndEndsAtTwo) {
   LaunchTrail trail;
   trail.startTrail(Vec3{0, -185, 500});
   float t = 0;
+  int emittingTicks = 0;
   while (trail.active && t < 5) {
     const size_t before = trail.sprites1.size();
     const float remaining = trail.timers[0].remaining;
@@ -127,7 +155,24 @@ TEST_F(ParticlesTest, LaunchTrailEmitsInItsFirstSecondAndEndsAtTwo) {
       EXPECT_TRUE(tick);
       EXPECT_GT(remaining - 0.02f, 0.99f);
     }
+    if (tick && trail.timers[0].remaining > 1) {
+      // Five sparks a tick, born around a centre that climbed 300 x dt before each, falling away below it.
+      ++emittingTicks;
+      ASSERT_EQ(trail.sprites1.size(), before + 5) << t;
+      EXPECT_NEAR(trail.center.y, -185 + emittingTicks * 5 * 0.02f * 300, 1e-2);
+      for (size_t i = before; i < trail.sprites1.size(); ++i) {
+        const Sprite& s = *trail.sprites1[i];
+        const float centreThen = trail.center.y - static_cast<float>(before + 4 - i) * 0.02f * 300;
+        EXPECT_NEAR(s.frame.position.y, centreThen, 1e-2);
+        EXPECT_LE(std::fabs(s.frame.position.x), 3);
+        EXPECT_LE(std::fabs(s.frame.position.z - 500), 3);
+        EXPECT_LT(s.frame.moveDirection.y, -0.7f);  // y of -20..-59 against x and z within 10
+        EXPECT_FLOAT_EQ(s.frame.moveSpeed, 100);
+      }
+    }
   }
+  // About 25 ticks of 0.04 s fall in the first second.
+  EXPECT_GE(emittingTicks, 20);
   EXPECT_NEAR(t, 2.0f, 0.03f);
 }
 

@@ -43,21 +43,26 @@ TEST(Camera, BeginFrameClearsSkyBlueThenSetsTheView) {
 TEST(Camera, ProjectionFollowsTheBackBufferAspect) {
   struct Case {
     int w, h;
-  } cases[] = {{1024, 768}, {1920, 1080}, {640, 480}};
+    float nearPlane, farPlane;  // 0: the restored device's planes, the default
+  } cases[] = {{1024, 768, 0, 0}, {1920, 1080, 0, 0}, {640, 480, 0, 0}, {1024, 768, 10, 1200}};
   for (const auto& c : cases) {
     gfx::RecordingDevice dev(c.w, c.h);
     Camera cam;
-    cam.setProjection(dev);
+    if (c.nearPlane > 0)
+      cam.setProjection(dev, c.nearPlane, c.farPlane);
+    else
+      cam.setProjection(dev);
+    const float n = c.nearPlane > 0 ? c.nearPlane : 20, f = c.farPlane > 0 ? c.farPlane : 10000;
     auto sets = dev.callsOf(CallKind::SetTransform);
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].a, uint32_t(gfx::Transform::Projection));
-    EXPECT_EQ(sets[0].matrix, matrixPerspectiveFovLH(float(std::numbers::pi / 4), float(c.w) / float(c.h), 20, 10000));
-    // y scale = cot(fov / 2), x scale = y scale / aspect; depth 20 maps to 0 and 10000 to 1.
+    EXPECT_EQ(sets[0].matrix, matrixPerspectiveFovLH(float(std::numbers::pi / 4), float(c.w) / float(c.h), n, f));
+    // y scale = cot(fov / 2), x scale = y scale / aspect; the near plane maps to depth 0 and the far one to 1.
     const Matrix4& p = sets[0].matrix;
     EXPECT_NEAR(p.m[1][1], 1 / std::tan(std::numbers::pi / 8), 1e-5);
     EXPECT_NEAR(p.m[0][0] * c.w / c.h, p.m[1][1], 1e-5);
-    EXPECT_NEAR((20 * p.m[2][2] + p.m[3][2]) / 20, 0, 1e-5);
-    EXPECT_NEAR((10000 * p.m[2][2] + p.m[3][2]) / 10000, 1, 1e-5);
+    EXPECT_NEAR((n * p.m[2][2] + p.m[3][2]) / n, 0, 1e-5);
+    EXPECT_NEAR((f * p.m[2][2] + p.m[3][2]) / f, 1, 1e-5);
   }
 }
 

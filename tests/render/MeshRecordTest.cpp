@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
 
@@ -88,6 +91,42 @@ TEST_F(MeshRecordTest, DrawsEachSubsetWithTheGreyMaterialAndSkipsRepeatedBinds) 
   EXPECT_EQ(device.state().world, Matrix4::identity());
   EXPECT_FLOAT_EQ(device.state().material.diffuse.r, 1.0f);
   EXPECT_EQ(device.renderState(RenderState::DitherEnable), 0u);
+}
+
+TEST_F(MeshRecordTest, AfterForgettingTheBoundTextureEverySubsetBindsItsOwnEvenAnUntexturedOne) {
+  // One triangle painted with one image, or with none.
+  const auto oneTriangle = [](const char* material) {
+    return std::string(R"(xof 0303txt 0032
+Mesh tri {
+  3;
+  0.0; 0.0; 1.0;, 1.0; 0.0; 1.0;, 1.0; 1.0; 1.0;;
+  1;
+  3; 0, 2, 1;;
+  MeshTextureCoords { 3; 0.0; 0.0;, 1.0; 0.0;, 1.0; 1.0;; }
+  MeshMaterialList {
+    1; 1; 0;;
+    Material { 1.0; 1.0; 1.0; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; )") +
+           material + R"( }
+  }
+}
+)";
+  };
+  media.writeText("xfiles/snowy.x", oneTriangle(R"(TextureFilename { "snow.tga"; })"));
+  media.writeText("xfiles/plain.x", oneTriangle(""));
+  const uint8_t px[4] = {0, 0, 255, 255};
+  gfx::ImageLevel level{1, 1, px};
+  const std::unique_ptr<gfx::Texture> water = device.createTexture(&level, 1);
+  for (const char* name : {"snowy.x", "plain.x"}) {
+    MeshRecord r;
+    r.attach(name);
+    r.draw(device);                     // remembers its image's name ("snow.tga", or none)
+    device.setTexture(0, water.get());  // the water binds its own
+    forgetBoundTexture();
+    device.clearRecord();
+    r.draw(device);
+    ASSERT_EQ(device.draws().size(), 1u) << name;
+    EXPECT_EQ(device.draws()[0].state.texture[0], r.mesh()->textures[0].get()) << name;
+  }
 }
 
 TEST_F(MeshRecordTest, TranslucentInstanceBlends) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "core/Random.h"
 #include "core/TrigTable.h"
@@ -66,6 +68,8 @@ class AssemblyTest : public ::testing::Test {
     meshStore().rebuild(&device);
     musicPlayer().ready = false;
     randomSeed(1234);
+    scene().lightsOn = 0;  // what an earlier show left behind
+    scene().toyFadeTimer = 0;
     scene().assemble();
   }
   void TearDown() override {
@@ -183,6 +187,175 @@ TEST_F(AssemblyTest, BothPassesDrawAndARestoreDrawsTheSameObjects) {
   scene().drawMeshPass(device);
   scene().drawSpritePass(device);
   EXPECT_EQ(device.draws().size(), draws);
+}
+
+TEST_F(AssemblyTest, EveryMeshSubsetDrawsWithItsOwnTextureFrameAfterFrame) {
+  // A restore gives the sky and the water their textures.
+  spriteTextures().releaseAll();
+  meshStore().rebuild(&device);
+  preloadSpriteTextures(device);
+  scene().restore();
+  // The textures of every subset the scene's meshes can draw, by vertex buffer and first index.
+  std::map<std::pair<const gfx::VertexBuffer*, uint32_t>, const gfx::Texture*> own;
+  for (const ObjectList* list : scene().allLists())
+    for (const auto& o : *list)
+      for (const MeshRecord& r : o->meshes)
+        if (const StaticMesh* m = r.mesh())
+          for (size_t k = 0; k < m->subsets.size(); ++k)
+            own[{m->vertexBuffer.get(), m->subsets[k].startIndex}] = m->textures[k].get();
+  ASSERT_FALSE(own.empty());
+  // Several frames of both passes, with the director in between: the sky, the water and the sprites bind their
+  // own textures between one frame's meshes and the next's.
+  const auto drawFrames = [&](int frames) {
+    size_t meshDraws = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      device.clearRecord();
+      scene().drawMeshPass(device);
+      scene().drawSpritePass(device);
+      for (const gfx::DrawRecord& d : device.draws()) {
+        if (d.state.fvf != gfx::kFvfMesh) continue;
+        const auto it = own.find({d.state.stream, d.startIndex});
+        EXPECT_TRUE(it != own.end());
+        if (it == own.end()) continue;
+        EXPECT_EQ(d.state.texture[0], it->second) << "frame " << frame;
+        ++meshDraws;
+      }
+      run(0.05f);
+    }
+    return meshDraws;
+  };
+  EXPECT_GT(drawFrames(4), 20u);
+  // The gum ball alone, one image: the last subset of one frame is the first of the next, with the sky's and the
+  // water's textures bound in between.
+  for (ObjectList* list : scene().allLists())
+    for (auto& o : *list) o->visible = false;
+  scene().floeObject(kGumBall)->visible = true;
+  EXPECT_EQ(drawFrames(3), 3u);
+}
+
+TEST_F(AssemblyTest, TheTreeLightsTakeTurnsEveryThreeTenthsWhileOnAndStayDarkWhileOff) {
+  Scene& s = scene();
+  PlainObject& red = *s.floeObject(kLightsRed);
+  PlainObject& yellow = *s.floeObject(kLightsYellow);
+  const float dt = 0.05f;
+  // Off: the blink does nothing.
+  for (int i = 0; i < 40; ++i) {
+    sceneTimers().tick(dt);
+    s.update(dt);
+    ASSERT_FALSE(red.visible);
+    ASSERT_FALSE(yellow.visible);
+  }
+  s.lightsOn = 1;
+  float sinceSwitch = 0;
+  int switches = 0;
+  for (int i = 0; i < 60; ++i) {
+    const bool wasYellow = yellow.visible;
+    sceneTimers().tick(dt);
+    const bool blink = sceneTimers().lightsBlink.fired();
+    s.update(dt);
+    sinceSwitch += dt;
+    EXPECT_EQ(yellow.visible != wasYellow, blink) << i;
+    if (blink) {
+      // The 0.3 s timer reloads in the first frame that reaches its period.
+      if (switches > 0) {
+        EXPECT_GE(sinceSwitch, 0.3f - 1e-4f) << i;
+        EXPECT_LE(sinceSwitch, 0.3f + dt + 1e-4f) << i;
+      }
+      sinceSwitch = 0;
+      ++switches;
+    }
+    if (switches > 0) {
+      EXPECT_NE(red.visible, yellow.visible) << i;  // one colour at a time
+    }
+  }
+  EXPECT_GE(switches, 8);  // three seconds
+  EXPECT_LE(switches, 10);
+  // Switched off with both shown (as the lights action leaves them), the blink leaves them be.
+  s.lightsOn = 0;
+  red.visible = yellow.visible = false;
+  for (int i = 0; i < 20; ++i) {
+    sceneTimers().tick(dt);
+    s.update(dt);
+  }
+  EXPECT_FALSE(red.visible);
+  EXPECT_FALSE(yellow.visible);
+}
+
+TEST_F(AssemblyTest, TheToysStayHiddenUntilTheSpellThenFadeInOverItsLastSecondAndAFifth) {
+  Scene& s = scene();
+  PlainObject& toys = *s.floeObject(kToys);
+  const float dt = 0.02f;
+  for (int i = 0; i < 100; ++i) {
+    sceneTimers().tick(dt);
+    s.update(dt);
+  }
+  EXPECT_FALSE(toys.visible);
+  // The spell: invisible toys and a two-second timer.
+  toys.meshes.front().opacity = 0;
+  s.toyFadeTimer = 2;
+  float t = 0;
+  for (int i = 0; i < 150; ++i) {
+    sceneTimers().tick(dt);
+    s.update(dt);
+    t += dt;
+    const float opacity = toys.meshes.front().opacity;
+    if (t < 2 - dt / 2) {
+      EXPECT_TRUE(toys.visible) << t;
+    }
+    if (t < 0.8f - dt / 2)
+      EXPECT_FLOAT_EQ(opacity, 0) << t;
+    else if (t < 2 - dt / 2)
+      EXPECT_NEAR(opacity, std::min(1.0f, t - 0.8f), dt * 1.5f) << t;
+    else
+      EXPECT_FLOAT_EQ(opacity, 1) << t;
+  }
+  EXPECT_TRUE(toys.visible);
+  // Frames so long that the fade has no time to finish: the toys are opaque once the timer has run out.
+  toys.meshes.front().opacity = 0;
+  s.toyFadeTimer = 2;
+  for (float step : {0.7f, 0.7f}) {
+    sceneTimers().tick(step);
+    s.update(step);
+  }
+  EXPECT_FLOAT_EQ(toys.meshes.front().opacity, 0.7f);
+  sceneTimers().tick(0.7f);
+  s.update(0.7f);
+  EXPECT_FLOAT_EQ(toys.meshes.front().opacity, 1);
+}
+
+bool gKeyOneHeld = false;
+bool keyOneOnly(int virtualKey) {
+  return gKeyOneHeld && virtualKey == '1';
+}
+
+TEST_F(AssemblyTest, HoldingKeyOneCastsStarsAgainOnlyWhenTheToysHaveFadedIn) {
+  ListTrace trace;
+  setTraceSink(&trace);
+  Scene& s = scene();
+  s.keyDown = &keyOneOnly;
+  gKeyOneHeld = true;
+  const float dt = 0.05f;
+  std::vector<float> casts;
+  float t = 0;
+  for (int i = 0; i < 100; ++i) {
+    const size_t before = trace.adds.size();
+    sceneTimers().tick(dt);
+    s.update(dt);
+    t += dt;
+    const auto bursts = std::count(trace.adds.begin() + static_cast<std::ptrdiff_t>(before), trace.adds.end(),
+                                   std::string("transientEffects:ParticleSystem"));
+    if (bursts > 0) {
+      EXPECT_EQ(bursts, 3) << t;
+      EXPECT_FLOAT_EQ(s.toyFadeTimer, 2) << t;
+      EXPECT_FLOAT_EQ(s.floeObject(kToys)->meshes.front().opacity, 0) << t;
+      casts.push_back(t);
+    }
+  }
+  gKeyOneHeld = false;
+  s.keyDown = nullptr;
+  ASSERT_EQ(casts.size(), 3u);
+  EXPECT_NEAR(casts[1] - casts[0], 2.0f, dt * 1.5f);
+  EXPECT_NEAR(casts[2] - casts[1], 2.0f, dt * 1.5f);
 }
 
 }  // namespace
