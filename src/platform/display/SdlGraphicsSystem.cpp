@@ -57,6 +57,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
  public:
   explicit SdlGraphicsSystem(uint64_t host) : host_(host) {}
   ~SdlGraphicsSystem() override {
+    input::releaseInput();
     covers_.release();
     window_.reset();
     win::quitVideo();
@@ -129,6 +130,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
   bool hasWindow() override { return window_ != nullptr; }
   bool hostWindow() override { return host_ != 0; }
   void destroyWindow() override {
+    takeInput(false);
     covers_.release();
     window_.reset();
     fullScreen_ = false;
@@ -156,7 +158,9 @@ class SdlGraphicsSystem : public GraphicsSystem {
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
       covers_.cover(adapter);
+      takeInput(true);
     } else {
+      takeInput(false);
       covers_.release();
       SDL_SetWindowFullscreen(w, 0);
       SDL_SetWindowBordered(w, SDL_TRUE);
@@ -217,6 +221,23 @@ class SdlGraphicsSystem : public GraphicsSystem {
   }
 
  private:
+  // Full screen takes the keyboard and the pointer, so the keys and buttons that end the screensaver reach it
+  // whichever window has the focus: the X grab on X11, SDL's grab elsewhere. A host's window never gets here: the
+  // host keeps its input.
+  void takeInput(bool on) {
+    if (!window_) return;
+    SDL_Window* w = window_->sdlWindow();
+    if (!on) {
+      input::releaseInput();
+      SDL_SetWindowKeyboardGrab(w, SDL_FALSE);
+      SDL_SetWindowMouseGrab(w, SDL_FALSE);
+      return;
+    }
+    if (input::takeInput(window_->x11Window())) return;
+    SDL_SetWindowKeyboardGrab(w, SDL_TRUE);
+    SDL_SetWindowMouseGrab(w, SDL_TRUE);
+  }
+
   void loadModes(int adapter) {
     if (modesAdapter_ == adapter) return;
     modesAdapter_ = adapter;
@@ -295,6 +316,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
         *out = {EventType::MouseMotion, e.motion.x, e.motion.y};
         return true;
       case SDL_MOUSEBUTTONDOWN:
+        input::noteButtonPress(e.button.button);
         *out = {EventType::MouseButton, e.button.x, e.button.y};
         return true;
       case SDL_MOUSEWHEEL:
@@ -302,6 +324,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
         *out = {EventType::MouseWheel, 0, e.wheel.y};
         return true;
       case SDL_KEYDOWN:
+        input::notePress(e.key.keysym.scancode);
         *out = {EventType::Key, int(e.key.keysym.scancode), 0};
         return true;
       default:
