@@ -85,6 +85,10 @@ void tryGrab() {
                                     CurrentTime) == GrabSuccess;
   const bool wasHeld = g.held;
   g.held = keyboard && pointer;
+  // One without the other would leave the window system reading a device whose events come here: both or none.
+  if (!g.held && keyboard) XUngrabKeyboard(g.display, CurrentTime);
+  if (!g.held && pointer) XUngrabPointer(g.display, CurrentTime);
+  if (!g.held) XFlush(g.display);
   g.nextTry = t + (g.held ? kRenewSeconds : kRetrySeconds);
   if (g.held && !wasHeld) readCurrentState();
 }
