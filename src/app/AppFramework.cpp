@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AppTimer.h"
+#include "app/Input.h"
 #include "platform/display/SdlGraphicsSystem.h"
 #include "platform/window/MessageBox.h"
 
@@ -292,6 +293,7 @@ Result AppFramework::frameStep() {
 
   time_ = float(appTime);
   elapsedTime_ = float(elapsed);
+  beginInputFrame();
   Result r = advance();
   if (failed(r)) return r;
   if (!device_) return gfx::kOk;  // advance ended the run

@@ -12,6 +12,7 @@ class SystemInput : public InputSource {
     return true;
   }
   bool readMouse(input::MouseReading* out) override { return input::readMouse(out); }
+  void beginFrame() override { input::beginFrame(); }
 };
 
 SystemInput gSystemInput;
@@ -30,6 +31,10 @@ void setInputSource(InputSource* s) {
   gSource = s;
   gMouseOpen = false;
   gMouseLost = false;
+}
+
+void beginInputFrame() {
+  source().beginFrame();
 }
 
 bool keyDown(int virtualKey) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -62,6 +63,42 @@ TEST(SdlGraphicsSystem, ListsTheDisplayAndMakesADeviceOfTheAskedSize) {
   device.reset();
   sys->destroyWindow();
   EXPECT_FALSE(sys->hasWindow());
+}
+
+// Exit codes of the child: 0 as expected, 2 no system, 3 the stand-in not taken for hardware, 4 no window, 5 no
+// hardware device, 6 the hardware device asked for software, 7 no software device, 8 Mesa's software renderer not
+// asked for, 9 the window gone.
+int softwareDeviceAfterAHardwareOne() {
+  // Mesa's own option names the renderer as a GPU driver would: the context then reads as hardware.
+  setenv("force_gl_renderer", "Floeplay stand-in GPU", 1);
+  unsetenv("LIBGL_ALWAYS_SOFTWARE");
+  unsetenv("__GLX_VENDOR_LIBRARY_NAME");
+  auto sys = createSdlGraphicsSystem();
+  if (!sys) return 2;
+  DeviceCaps caps;
+  if (!sys->deviceCaps(0, DeviceType::Hal, &caps)) return 3;
+  if (!sys->createWindow("software device", 320, 200)) return 4;
+  PresentParams p;
+  p.width = 320;
+  p.height = 200;
+  std::unique_ptr<gfx::GraphicsDevice> device;
+  if (sys->createDevice(0, DeviceType::Hal, kHardwareVertexProcessing, p, &device) != gfx::kOk || !device) return 5;
+  if (getenv("LIBGL_ALWAYS_SOFTWARE")) return 6;
+  // The hardware device failed later on; the framework asks for the software one in the same window.
+  device.reset();
+  if (sys->createDevice(0, DeviceType::Ref, kSoftwareVertexProcessing, p, &device) != gfx::kOk || !device) return 7;
+  const char* software = getenv("LIBGL_ALWAYS_SOFTWARE");
+  const char* vendor = getenv("__GLX_VENDOR_LIBRARY_NAME");
+  if (!software || std::strcmp(software, "1") != 0 || !vendor || std::strcmp(vendor, "mesa") != 0) return 8;
+  if (!sys->hasWindow()) return 9;
+  device->clear(gfx::kClearTarget, 0xFF000000, 1, 0);
+  device->present();
+  return 0;
+}
+
+TEST(SdlGraphicsSystem, TheSoftwareDeviceIsMesasSoftwareRendererEvenAfterAHardwareOne) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  EXPECT_EXIT(std::exit(softwareDeviceAfterAHardwareOne()), ::testing::ExitedWithCode(0), "");
 }
 
 // Every event waiting, translated.

@@ -57,6 +57,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
  public:
   explicit SdlGraphicsSystem(uint64_t host) : host_(host) {}
   ~SdlGraphicsSystem() override {
+    input::releaseInput();
     covers_.release();
     window_.reset();
     win::quitVideo();
@@ -98,6 +99,9 @@ class SdlGraphicsSystem : public GraphicsSystem {
   }
 
   bool createWindow(const std::string& title, int w, int h) override {
+    title_ = title;
+    width_ = w;
+    height_ = h;
     if (host_) {
       std::string error;
       fullScreen_ = false;
@@ -129,6 +133,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
   bool hasWindow() override { return window_ != nullptr; }
   bool hostWindow() override { return host_ != 0; }
   void destroyWindow() override {
+    takeInput(false);
     covers_.release();
     window_.reset();
     fullScreen_ = false;
@@ -155,8 +160,11 @@ class SdlGraphicsSystem : public GraphicsSystem {
         SDL_SetWindowSize(w, r.w, r.h);
       }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      fullScreenAdapter_ = adapter;
       covers_.cover(adapter);
+      takeInput(true);
     } else {
+      takeInput(false);
       covers_.release();
       SDL_SetWindowFullscreen(w, 0);
       SDL_SetWindowBordered(w, SDL_TRUE);
@@ -200,9 +208,10 @@ class SdlGraphicsSystem : public GraphicsSystem {
     SDL_PushEvent(&e);
   }
 
-  gfx::Result createDevice(int, DeviceType, uint32_t, const PresentParams& p,
+  gfx::Result createDevice(int, DeviceType type, uint32_t, const PresentParams& p,
                            std::unique_ptr<gfx::GraphicsDevice>* out) override {
     if (!window_) return gfx::kFail;
+    if (type == DeviceType::Ref && !softwareContext() && !useSoftwareRenderer()) return gfx::kFail;
     std::string error;
     std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::create(*window_, p.width, p.height, &error);
     if (!device) {
@@ -217,6 +226,53 @@ class SdlGraphicsSystem : public GraphicsSystem {
   }
 
  private:
+  // Full screen takes the keyboard and the pointer, so the keys and buttons that end the screensaver reach it
+  // whichever window has the focus: the X grab on X11, SDL's grab elsewhere. A host's window never gets here: the
+  // host keeps its input.
+  void takeInput(bool on) {
+    if (!window_) return;
+    SDL_Window* w = window_->sdlWindow();
+    if (!on) {
+      input::releaseInput();
+      SDL_SetWindowKeyboardGrab(w, SDL_FALSE);
+      SDL_SetWindowMouseGrab(w, SDL_FALSE);
+      return;
+    }
+    if (input::takeInput(window_->x11Window())) return;
+    SDL_SetWindowKeyboardGrab(w, SDL_TRUE);
+    SDL_SetWindowMouseGrab(w, SDL_TRUE);
+  }
+
+  // The current context's renderer, as its driver names it (null without a window).
+  const char* renderer() {
+    if (!window_) return nullptr;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  }
+  bool softwareContext() { return softwareAsked_ || softwareRenderer(renderer()); }
+
+  // The software device is Mesa's software renderer, what a machine without a GPU has: asked for through its
+  // environment (and through glvnd, so that another vendor's library does not answer), then the window is made
+  // again on a new connection to the display, since the renderer is chosen when a connection first uses GL.
+  bool useSoftwareRenderer() {
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("__GLX_VENDOR_LIBRARY_NAME", "mesa", 1);
+    softwareAsked_ = true;
+    const bool wasFullScreen = fullScreen_;
+    destroyWindow();
+    win::quitVideo();
+    std::string error;
+    if (!win::initVideo(&error)) {
+      SDL_Log("%s", error.c_str());
+      return false;
+    }
+    if (!createWindow(title_, width_, height_)) return false;
+    if (wasFullScreen) setWindowFullScreen(fullScreenAdapter_, true);
+    return true;
+  }
+
   void loadModes(int adapter) {
     if (modesAdapter_ == adapter) return;
     modesAdapter_ = adapter;
@@ -295,6 +351,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
         *out = {EventType::MouseMotion, e.motion.x, e.motion.y};
         return true;
       case SDL_MOUSEBUTTONDOWN:
+        input::noteButtonPress(e.button.button);
         *out = {EventType::MouseButton, e.button.x, e.button.y};
         return true;
       case SDL_MOUSEWHEEL:
@@ -302,6 +359,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
         *out = {EventType::MouseWheel, 0, e.wheel.y};
         return true;
       case SDL_KEYDOWN:
+        input::notePress(e.key.keysym.scancode);
         *out = {EventType::Key, int(e.key.keysym.scancode), 0};
         return true;
       default:
@@ -316,6 +374,10 @@ class SdlGraphicsSystem : public GraphicsSystem {
   std::vector<DisplayMode> modes_;
   int modesAdapter_ = -1;
   bool probed_ = false, hardware_ = false;
+  bool softwareAsked_ = false;  // the window's context is Mesa's software renderer, asked for
+  std::string title_;           // the window as created, to make it again
+  int width_ = 0, height_ = 0;
+  int fullScreenAdapter_ = 0;
   bool fullScreen_ = false;
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;  // the window before full screen
 };

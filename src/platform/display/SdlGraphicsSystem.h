@@ -1,6 +1,7 @@
 // The graphics system over SDL2: adapters are SDL's displays, modes its display modes, HAL a hardware-accelerated
-// OpenGL context and REF whatever context the system offers (software on machines without a GPU); the window is
-// one SDL window and the device a GlDevice in it.
+// OpenGL context and REF Mesa's software renderer (the context a machine without a GPU has; where the window's
+// context is another, the window is made again with the software renderer); the window is one SDL window and the
+// device a GlDevice in it.
 #pragma once
 
 #include <cstdint>

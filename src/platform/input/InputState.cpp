@@ -1,12 +1,78 @@
 #include "platform/input/InputState.h"
 
 #include <SDL.h>
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include "platform/input/InputGrab_local.h"
 
 namespace floeplay::input {
 
 namespace {
 
 int32_t gWheel = 0;  // wheel units since the last reading
+
+// Presses from SDL's events: since the current frame began, and during the frame before (they count now).
+bool gKeysPressed[SDL_NUM_SCANCODES] = {};
+bool gKeysLatched[SDL_NUM_SCANCODES] = {};
+constexpr int kSdlButtons = 5;  // SDL_BUTTON_LEFT (1) .. SDL_BUTTON_X2 (5)
+bool gButtonsPressed[kSdlButtons + 1] = {};
+bool gButtonsLatched[kSdlButtons + 1] = {};
+
+// The X keysyms that answer for a virtual key while the input is taken (second is NoSymbol when there is one).
+bool keysymsFor(int vk, unsigned long* a, unsigned long* b) {
+  *b = NoSymbol;
+  if (vk >= 'A' && vk <= 'Z') {
+    *a = XK_a + (vk - 'A');
+    return true;
+  }
+  if (vk >= '0' && vk <= '9') {
+    *a = XK_0 + (vk - '0');
+    return true;
+  }
+  if (vk >= kVkF1 && vk < kVkF1 + 12) {
+    *a = XK_F1 + (vk - kVkF1);
+    return true;
+  }
+  switch (vk) {
+    case kVkReturn:
+      *a = XK_Return;
+      *b = XK_KP_Enter;
+      return true;
+    case kVkShift:
+      *a = XK_Shift_L;
+      *b = XK_Shift_R;
+      return true;
+    case kVkControl:
+      *a = XK_Control_L;
+      *b = XK_Control_R;
+      return true;
+    case kVkMenu:
+      *a = XK_Alt_L;
+      *b = XK_Alt_R;
+      return true;
+    case kVkEscape:
+      *a = XK_Escape;
+      return true;
+    case kVkSpace:
+      *a = XK_space;
+      return true;
+    case kVkLeft:
+      *a = XK_Left;
+      return true;
+    case kVkUp:
+      *a = XK_Up;
+      return true;
+    case kVkRight:
+      *a = XK_Right;
+      return true;
+    case kVkDown:
+      *a = XK_Down;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The scancodes that answer for a virtual key (second is SDL_SCANCODE_UNKNOWN when there is one).
 bool scancodesFor(int vk, SDL_Scancode* a, SDL_Scancode* b) {
@@ -69,8 +135,14 @@ bool scancodesFor(int vk, SDL_Scancode* a, SDL_Scancode* b) {
 }  // namespace
 
 bool keyIsDown(int vk) {
+  grab::pump();
+  if (grab::held()) {
+    unsigned long a, b;
+    return keysymsFor(vk, &a, &b) && (grab::keysymDown(a) || grab::keysymDown(b));
+  }
   SDL_Scancode a, b;
   if (!scancodesFor(vk, &a, &b)) return false;
+  if (gKeysLatched[a] || (b != SDL_SCANCODE_UNKNOWN && gKeysLatched[b])) return true;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
   int count = 0;
   const Uint8* keys = SDL_GetKeyboardState(&count);
@@ -80,6 +152,13 @@ bool keyIsDown(int vk) {
 
 void resetMouse() {
   gWheel = 0;
+  for (bool& b : gButtonsPressed) b = false;
+  for (bool& b : gButtonsLatched) b = false;
+  if (grab::held()) {
+    int32_t dx, dy;
+    int notches;
+    grab::takeMotion(&dx, &dy, &notches);
+  }
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_PumpEvents();
     SDL_GetRelativeMouseState(nullptr, nullptr);
@@ -88,25 +167,68 @@ void resetMouse() {
 
 bool readMouse(MouseReading* out) {
   *out = MouseReading{};
+  grab::pump();
+  if (grab::held()) {
+    int notches = 0;
+    grab::takeMotion(&out->dx, &out->dy, &notches);
+    out->wheel = gWheel + notches * kWheelStep;
+    gWheel = 0;
+    for (int i = 0; i < kMouseButtons; ++i) out->buttons[i] = grab::buttonDown(i);
+    return true;
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
   SDL_PumpEvents();
-  if (!SDL_GetMouseFocus() && !SDL_GetKeyboardFocus()) return false;
+  // A window that asked for the input (and waits for the grab) has not lost the mouse.
+  if (!grab::wanted() && !SDL_GetMouseFocus() && !SDL_GetKeyboardFocus()) return false;
   int x = 0, y = 0;
   const Uint32 buttons = SDL_GetRelativeMouseState(&x, &y);
   out->dx = x;
   out->dy = y;
   out->wheel = gWheel;
   gWheel = 0;
-  out->buttons[0] = buttons & SDL_BUTTON_LMASK;
-  out->buttons[1] = buttons & SDL_BUTTON_RMASK;
-  out->buttons[2] = buttons & SDL_BUTTON_MMASK;
-  out->buttons[3] = buttons & SDL_BUTTON_X1MASK;
-  out->buttons[4] = buttons & SDL_BUTTON_X2MASK;
+  out->buttons[0] = (buttons & SDL_BUTTON_LMASK) || gButtonsLatched[SDL_BUTTON_LEFT];
+  out->buttons[1] = (buttons & SDL_BUTTON_RMASK) || gButtonsLatched[SDL_BUTTON_RIGHT];
+  out->buttons[2] = (buttons & SDL_BUTTON_MMASK) || gButtonsLatched[SDL_BUTTON_MIDDLE];
+  out->buttons[3] = (buttons & SDL_BUTTON_X1MASK) || gButtonsLatched[SDL_BUTTON_X1];
+  out->buttons[4] = (buttons & SDL_BUTTON_X2MASK) || gButtonsLatched[SDL_BUTTON_X2];
   return true;
 }
 
 void noteWheel(int notches) {
   gWheel += notches * kWheelStep;
+}
+
+void notePress(int scancode) {
+  if (scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES) gKeysPressed[scancode] = true;
+}
+
+void noteButtonPress(int button) {
+  if (button >= 1 && button <= kSdlButtons) gButtonsPressed[button] = true;
+}
+
+void beginFrame() {
+  grab::pump();
+  grab::beginFrame();
+  for (int k = 0; k < SDL_NUM_SCANCODES; ++k) {
+    gKeysLatched[k] = gKeysPressed[k];
+    gKeysPressed[k] = false;
+  }
+  for (int i = 0; i <= kSdlButtons; ++i) {
+    gButtonsLatched[i] = gButtonsPressed[i];
+    gButtonsPressed[i] = false;
+  }
+}
+
+bool takeInput(uint64_t x11Window) {
+  return grab::take(x11Window);
+}
+
+void releaseInput() {
+  grab::release();
+}
+
+bool inputTaken() {
+  return grab::held();
 }
 
 }  // namespace floeplay::input

@@ -13,11 +13,16 @@ namespace floeplay::win {
 
 namespace {
 
+bool gGtkStarted = false;  // a box has started GTK
+
 // The box is GTK's: SDL's X11 box needs fonts many X servers lack, and SDL's other box starts zenity, a process
 // that a signal to us would leave behind with its box up.
 bool showGtkBox(const char* title, const char* text, MessageIcon icon) {
-  gtk_disable_setlocale();  // the program's numbers are read and written in the C locale
+  // The program's numbers are read and written in the C locale: GTK must not change it (it can be told so only
+  // before it starts).
+  if (!gGtkStarted) gtk_disable_setlocale();
   if (!gtk_init_check(nullptr, nullptr)) return false;
+  gGtkStarted = true;
   GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
                                           icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_WARNING,
                                           GTK_BUTTONS_OK, "%s", text);

@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <chrono>
 #include <thread>
@@ -215,6 +216,12 @@ void Window::drawableSize(int* w, int* h) const {
 }
 uint32_t Window::id() const {
   return SDL_GetWindowID(window_);
+}
+uint64_t Window::x11Window() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<uint64_t>(info.info.x11.window);
 }
 void Window::show() {
   SDL_ShowWindow(window_);

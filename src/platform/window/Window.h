@@ -106,6 +106,8 @@ class Window {
   // True when the context is hardware accelerated (as far as the driver tells).
   bool accelerated() const { return accelerated_; }
   SDL_Window* sdlWindow() const { return window_; }
+  // The X11 window id under SDL's window; 0 under any other window system.
+  uint64_t x11Window() const;
   // True for a window adopted from another program.
   bool foreign() const { return foreign_; }
 
