@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/AppTimer.h"
+#include "platform/diag/FailureReason.h"
 #include "platform/display/SdlGraphicsSystem.h"
 #include "platform/window/MessageBox.h"
 
@@ -15,11 +16,15 @@ using display::Format;
 
 namespace {
 AppFramework* gApp = nullptr;
-bool gPrintFrameStats = false;
+bool gShowFrameStats = false;
 }  // namespace
 
-void setFrameStatsPrinting(bool on) {
-  gPrintFrameStats = on;
+void setFrameStatsShown(bool on) {
+  gShowFrameStats = on;
+}
+
+bool frameStatsShown() {
+  return gShowFrameStats;
 }
 
 AppFramework* appFramework() {
@@ -80,9 +85,13 @@ Result AppFramework::create() {
     return r;
   };
   if (!system_) {
-    ownedSystem_ = display::createSdlGraphicsSystem();
+    std::string error;
+    ownedSystem_ = display::createSdlGraphicsSystem(&error);
     system_ = ownedSystem_.get();
-    if (!system_) return fail(kErrNoDirect3D);
+    if (!system_) {
+      diag::noteFailureReason("SDL", error);
+      return fail(kErrNoDirect3D);
+    }
   }
 
   Result r = buildAdapterList();
@@ -319,7 +328,6 @@ void AppFramework::updateStats() {
                         backBufferHeight_, bits);
   if (useDepthBuffer_ && n > 0 && size_t(n) < sizeof frameStats_)
     std::snprintf(frameStats_ + n, sizeof frameStats_ - n, " (%s)", display::formatName(presentParams_.depthFormat));
-  if (gPrintFrameStats) std::fprintf(stderr, "%s\n", frameStats_);
 }
 
 void AppFramework::pause(bool on) {
@@ -432,7 +440,7 @@ void AppFramework::releaseSystem() {
 
 Result AppFramework::showError(Result code, int kind) {
   char text[kErrorTextCapacity];
-  formatErrorText(code, kind, text);
+  formatErrorText(code, kind, diag::takeFailureReason(), text);
   win::showMessageBox(windowTitle_, text, kind == kErrorFatal ? win::MessageIcon::Error : win::MessageIcon::Warning);
   if (kind == kErrorFatal && system_ && system_->hasWindow()) handleMessage({EventType::Close});
   return code;
