@@ -440,7 +440,10 @@ void AppFramework::releaseSystem() {
 
 Result AppFramework::showError(Result code, int kind) {
   char text[kErrorTextCapacity];
-  formatErrorText(code, kind, diag::takeFailureReason(), text);
+  // The renderer's name belongs to the no-hardware warning alone; any other message takes SDL's or OpenGL's words.
+  const std::string reason = diag::takeFailureReason(code == kErrNoHardwareDevice ? diag::ReasonTopic::SoftwareRenderer
+                                                                                  : diag::ReasonTopic::Failure);
+  formatErrorText(code, kind, reason, text);
   win::showMessageBox(windowTitle_, text, kind == kErrorFatal ? win::MessageIcon::Error : win::MessageIcon::Warning);
   if (kind == kErrorFatal && system_ && system_->hasWindow()) handleMessage({EventType::Close});
   return code;

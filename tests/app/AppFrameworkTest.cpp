@@ -287,7 +287,8 @@ TEST_F(Framework, AHostsWindowKeepsItsSizeInFullScreenAndAfterAResize) {
 TEST_F(Framework, NoHardwareDeviceWarnsAndRunsOnTheSoftwareDevice) {
   sys.adapters[0].hal.caps.reset();
   // The graphics system names the renderer it found; the warning shows it.
-  diag::noteFailureReason("OpenGL", "the renderer is llvmpipe (LLVM 15.0.6, 256 bits)");
+  diag::noteFailureReason("OpenGL", "the renderer is llvmpipe (LLVM 15.0.6, 256 bits)",
+                          diag::ReasonTopic::SoftwareRenderer);
   TestApp app;
   testing::internal::CaptureStderr();
   start(app);
@@ -308,6 +309,22 @@ TEST_F(Framework, NoHardwareDeviceWarnsAndRunsOnTheSoftwareDevice) {
   ASSERT_EQ(sys.createdTypes.size(), 1u);
   EXPECT_EQ(sys.createdTypes[0], DeviceType::Ref);
   EXPECT_TRUE(app.ready());
+}
+
+// The renderer's name explains the no-hardware warning only: a failure after it shows no stale reason.
+TEST_F(Framework, TheRenderersNameGoesWithTheNoHardwareWarningAlone) {
+  FakeGraphicsSystem s;
+  s.adapters = sys.adapters;
+  s.adapters[0].hal.caps.reset();
+  s.adapters[0].ref.caps.reset();
+  diag::noteFailureReason("OpenGL", "the renderer is llvmpipe", diag::ReasonTopic::SoftwareRenderer);
+  TestApp app;
+  app.setGraphicsSystem(&s);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app.create(), kErrNoCompatibleDevices);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("an OpenGL 3.3 context.\n\nFloeplay will now exit."), std::string::npos) << err;
+  EXPECT_EQ(err.find("llvmpipe"), std::string::npos) << err;
 }
 
 TEST_F(Framework, HardwareCreationFailureFallsBackToTheSoftwareDevice) {

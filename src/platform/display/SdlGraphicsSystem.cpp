@@ -250,7 +250,8 @@ class SdlGraphicsSystem : public GraphicsSystem {
     const char* renderer = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     hardware_ = !softwareRenderer(renderer);
     if (!hardware_)
-      diag::noteFailureReason("OpenGL", std::string("the renderer is ") + (renderer ? renderer : "unknown"));
+      diag::noteFailureReason("OpenGL", std::string("the renderer is ") + (renderer ? renderer : "unknown"),
+                              diag::ReasonTopic::SoftwareRenderer);
   }
 
   // A termination signal becomes one Close event.
