@@ -25,6 +25,9 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || skip "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=dummy FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2
+# The server takes clients once it answers (on a loaded machine a moment after it names its display).
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || skip "Xvfb on $DISPLAY does not answer"
 
 (cd "$build/media" && exec "$build/floeplay-xscreensaver" --root --fps >"$work/out.txt" 2>&1) &
 hack=$!
