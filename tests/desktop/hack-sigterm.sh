@@ -20,12 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || skip "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=dummy FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2
-# The server takes clients once it answers (on a loaded machine a moment after it names its display).
+# The server takes clients once it answers; -noreset keeps it from resetting (and refusing a moment) each time
+# the last client goes.
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || skip "Xvfb on $DISPLAY does not answer"
 
