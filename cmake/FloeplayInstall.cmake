@@ -1,9 +1,11 @@
 # Installation and the Debian package.
 #
-#   cmake --install build [--prefix DIR]    executables, the installation folder (build/media) as
-#                                           share/floeplay, man pages, the xscreensaver configuration, the desktop
-#                                           entry for screensaver hosts and the README (with its figures)
-#   cpack --config build/CPackConfig.cmake  floeplay_<version>_amd64.deb (run from build/)
+#   cmake --install build [--prefix DIR] [--strip]
+#                                           the programs, the hack libexec/xscreensaver/floeplay, the installation
+#                                           folder (build/media) as share/floeplay, man pages, the xscreensaver
+#                                           panel, the desktop entry for screensaver hosts, the README with docs/,
+#                                           the copyright file and the changelog
+#   cpack --config build/CPackConfig.cmake  floeplay_<version>_amd64.deb (run from build/; needs the maintainer)
 #
 # The program finds the installed folder itself (<prefix>/bin/../share/floeplay) when no folder is stored, and
 # keeps options.dat in the user's config folder when that folder is not writable; the installation writes
