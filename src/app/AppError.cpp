@@ -1,55 +1,69 @@
 #include "app/AppError.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace floeplay {
 
 const char* errorMessage(Result code) {
   switch (static_cast<uint32_t>(code)) {
     case 0x82000001u:
-      return "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
-             "installed on your\nsystem.  Also make sure that this program\nwas compiled with header files that "
-             "match\nthe installed DirectX DLLs.";
+      return "Could not start the video system or OpenGL.\nYou may want to check that a display is\nrunning (DISPLAY "
+             "or "
+             "WAYLAND_DISPLAY is set)\nand that an OpenGL driver is correctly\ninstalled: Mesa's (the package "
+             "libgl1-mesa-dri)\nor your graphics card's own.";
     case 0x82000003u:
-      return "Could not find any compatible Direct3D\ndevices.";
+      return "Could not find any display that offers\nan OpenGL 3.3 context.";
     case 0x82000004u:
-      return "This game cannot run with\nthe current display settings.\nPlease change your desktop settings to "
-             "a\n16- or 32-bit display mode and re-run this\nsample.";
+      return "Floeplay cannot run with\nthe current display settings.\nPlease change your desktop settings to "
+             "a\n16- or 24-bit colour depth and start it\nagain.";
     case 0x82000005u:
-      return "No hardware-accelerated Direct3D devices\nwere found.";
+      return "No hardware-accelerated OpenGL renderer\nwas found. Check that the OpenGL driver for\nyour graphics "
+             "card is installed (Mesa's\nlibgl1-mesa-dri, or the card maker's driver).";
     case 0x82000006u:
-      return "This game requires functionality that is\nnot available on your Direct3D hardware\naccelerator.";
+      return "Floeplay requires functionality that is\nnot available from your hardware-accelerated\nOpenGL driver "
+             "(OpenGL 3.3 core).";
     case 0x82000007u:
-      return "Your Direct3D hardware accelerator cannot\nrender into a window.\n";
+      return "Your hardware-accelerated OpenGL driver\ncannot render into a window.\n";
     case 0x82000008u:
-      return "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
-             "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes.";
+      return "Your hardware-accelerated OpenGL driver\ncannot render into a window with the current\ndesktop display "
+             "settings (try a 24-bit\ncolour depth).";
     case 0x82000009u:
-      return "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator with "
-             "the current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of "
-             "available devices and modes.";
+      return "Floeplay requires functionality that is\nnot available from your hardware-accelerated\nOpenGL driver "
+             "with "
+             "the current desktop display\nsettings.";
     case 0x8200000Au:
-      return "A D3D object has a non-zero reference\ncount (meaning things were not properly\ncleaned up).";
+      return "An OpenGL object was still in use after the\ndevice was released (meaning things were not\nproperly "
+             "cleaned up).";
     case 0x8200000Cu:
-      return "Could not reset the Direct3D device.";
+      return "Could not reset the OpenGL device.";
     case 0x8007000Eu:
       return "Not enough memory.";
     case 0x8876017Cu:
       return "Not enough video memory.";
     default:
-      return "Generic application error. Enable\ndebug output for detailed information.";
+      return "Generic application error. Start Floeplay\nfrom a terminal to see the messages of\nSDL and OpenGL.";
   }
 }
 
 void formatErrorText(Result code, int kind, char (&out)[kErrorTextCapacity]) {
+  formatErrorText(code, kind, {}, out);
+}
+
+void formatErrorText(Result code, int kind, std::string_view reason, char (&out)[kErrorTextCapacity]) {
   const char* tail = "";
   if (kind == kErrorFatal)
-    tail = "\n\nThis sample will now exit.";
+    tail = "\n\nFloeplay will now exit.";
   else if (kind == kErrorSwitchingToRef)
     tail =
-        "\n\nSwitching to the reference rasterizer,\na software device that implements the entire\nDirect3D "
-        "feature set, but runs very slowly.";
-  std::snprintf(out, kErrorTextCapacity, "%s%s", errorMessage(code), tail);
+        "\n\nSwitching to the software renderer (Mesa's\nllvmpipe), which draws everything Floeplay\nneeds, but "
+        "runs slowly.";
+  // A long reason is cut so that the message and the kind's sentence always fit.
+  const size_t fixed = std::strlen(errorMessage(code)) + 2 + std::strlen(tail);
+  const size_t room = fixed < kErrorTextCapacity - 1 ? kErrorTextCapacity - 1 - fixed : 0;
+  const int reasonLength = int(reason.size() < room ? reason.size() : room);
+  std::snprintf(out, kErrorTextCapacity, "%s%s%.*s%s", errorMessage(code), reason.empty() ? "" : "\n\n", reasonLength,
+                reason.data(), tail);
 }
 
 }  // namespace floeplay

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/gfx/GraphicsDevice.h"
 
@@ -29,7 +30,7 @@ inline bool failed(Result r) {
 
 enum ErrorKind : int {
   kErrorFatal = 1,           // the program ends after the box
-  kErrorSwitchingToRef = 2,  // warning: the software device was chosen instead
+  kErrorSwitchingToRef = 2,  // warning: the software renderer was chosen instead
   kErrorWarning = 0,         // any other kind: a plain warning
 };
 
@@ -39,5 +40,7 @@ constexpr size_t kErrorTextCapacity = 512;  // bytes, the terminator included
 const char* errorMessage(Result code);
 // The full text shown for code and kind, cut to fit kErrorTextCapacity - 1 characters.
 void formatErrorText(Result code, int kind, char (&out)[kErrorTextCapacity]);
+// The same with the system's own reason (SDL's or OpenGL's words) after the message, before the kind's sentence.
+void formatErrorText(Result code, int kind, std::string_view reason, char (&out)[kErrorTextCapacity]);
 
 }  // namespace floeplay

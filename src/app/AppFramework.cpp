@@ -4,6 +4,7 @@
 
 #include "app/AppTimer.h"
 #include "app/Input.h"
+#include "platform/diag/FailureReason.h"
 #include "platform/display/SdlGraphicsSystem.h"
 #include "platform/window/MessageBox.h"
 
@@ -16,11 +17,15 @@ using display::Format;
 
 namespace {
 AppFramework* gApp = nullptr;
-bool gPrintFrameStats = false;
+bool gShowFrameStats = false;
 }  // namespace
 
-void setFrameStatsPrinting(bool on) {
-  gPrintFrameStats = on;
+void setFrameStatsShown(bool on) {
+  gShowFrameStats = on;
+}
+
+bool frameStatsShown() {
+  return gShowFrameStats;
 }
 
 AppFramework* appFramework() {
@@ -81,9 +86,13 @@ Result AppFramework::create() {
     return r;
   };
   if (!system_) {
-    ownedSystem_ = display::createSdlGraphicsSystem();
+    std::string error;
+    ownedSystem_ = display::createSdlGraphicsSystem(&error);
     system_ = ownedSystem_.get();
-    if (!system_) return fail(kErrNoDirect3D);
+    if (!system_) {
+      diag::noteFailureReason("SDL", error);
+      return fail(kErrNoDirect3D);
+    }
   }
 
   Result r = buildAdapterList();
@@ -321,7 +330,6 @@ void AppFramework::updateStats() {
                         backBufferHeight_, bits);
   if (useDepthBuffer_ && n > 0 && size_t(n) < sizeof frameStats_)
     std::snprintf(frameStats_ + n, sizeof frameStats_ - n, " (%s)", display::formatName(presentParams_.depthFormat));
-  if (gPrintFrameStats) std::fprintf(stderr, "%s\n", frameStats_);
 }
 
 void AppFramework::pause(bool on) {
@@ -434,7 +442,10 @@ void AppFramework::releaseSystem() {
 
 Result AppFramework::showError(Result code, int kind) {
   char text[kErrorTextCapacity];
-  formatErrorText(code, kind, text);
+  // The renderer's name belongs to the no-hardware warning alone; any other message takes SDL's or OpenGL's words.
+  const std::string reason = diag::takeFailureReason(code == kErrNoHardwareDevice ? diag::ReasonTopic::SoftwareRenderer
+                                                                                  : diag::ReasonTopic::Failure);
+  formatErrorText(code, kind, reason, text);
   win::showMessageBox(windowTitle_, text, kind == kErrorFatal ? win::MessageIcon::Error : win::MessageIcon::Warning);
   if (kind == kErrorFatal && system_ && system_->hasWindow()) handleMessage({EventType::Close});
   return code;

@@ -127,8 +127,9 @@ class AppFramework {
 // The one application object (the most recently constructed framework), or null.
 AppFramework* appFramework();
 
-// Off by default: the statistics line also goes to standard error each time it is renewed (once a second), as a
+// Off by default: the scene draws the statistics line on every frame, not only while Ctrl and F are held, as a
 // screensaver host's frame-rate switch asks.
-void setFrameStatsPrinting(bool on);
+void setFrameStatsShown(bool on);
+bool frameStatsShown();
 
 }  // namespace floeplay

@@ -84,7 +84,9 @@ void enterProgramFolder() {
 void enterProgramFolder(const std::string& executable, const std::string& dataDir) {
   const std::string folder = programFolderFor(installFolder(), installedFolderFor(executable, dataDir));
   // With no folder (or one that is not there) the current directory stays as it is.
-  if (!folder.empty()) (void)::chdir(folder.c_str());
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    // not there: stay
+  }
   // A per-user installation keeps its options beside the media; a system-wide one (read-only for us, and never
   // written even by root) keeps them in the user's config folder, made on the first save.
   const bool writable = ::access(".", W_OK) == 0 && !isSystemFolder(".");

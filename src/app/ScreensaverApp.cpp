@@ -325,7 +325,7 @@ Result ScreensaverApp::drawFrame() {
       sprite->drawOriented(*dev);
   }
 
-  if (keyDown(input::kVkControl) && keyDown('F')) {
+  if (frameStatsShown() || (keyDown(input::kVkControl) && keyDown('F'))) {
     const ScreenScale& scale = screenScale();
     bitmapFont().drawTextAligned(frameStats(), kStatsX * scale.x, kStatsY * scale.y, 0, kStatsSize * scale.x,
                                  kStatsSize * scale.x, 255, 255, 0, 255, gfx::kBlendSrcAlpha, gfx::kBlendInvSrcAlpha,

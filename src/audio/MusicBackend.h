@@ -23,7 +23,7 @@ class MusicBackend {
   virtual void setMasterVolume(int hundredthsDb) = 0;
 };
 
-// The backend over the process-wide audio device and synthesizer; the soundfont comes from soundfontPath.
+// The backend over the process-wide audio device and synthesizer; the soundfont comes from chooseSoundfont.
 MusicBackend& synthMusicBackend();
 
 }  // namespace floeplay

@@ -8,6 +8,7 @@
 #include "FakeGraphicsSystem.h"
 #include "app/AppFramework.h"
 #include "app/AppTimer.h"
+#include "platform/diag/FailureReason.h"
 #include "render/Camera.h"
 
 namespace floeplay {
@@ -258,7 +259,7 @@ TEST_F(Framework, WindowedResizeResetsAtTheNewClientSize) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(app.handleMessage({EventType::Resized, 700, 500}), kErrResetFailed);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Could not reset the Direct3D device.\n\nThis sample will now exit."), std::string::npos);
+  EXPECT_NE(err.find("Could not reset the OpenGL device.\n\nFloeplay will now exit."), std::string::npos);
   EXPECT_FALSE(sys.window);
 }
 
@@ -285,18 +286,45 @@ TEST_F(Framework, AHostsWindowKeepsItsSizeInFullScreenAndAfterAResize) {
 
 TEST_F(Framework, NoHardwareDeviceWarnsAndRunsOnTheSoftwareDevice) {
   sys.adapters[0].hal.caps.reset();
+  // The graphics system names the renderer it found; the warning shows it.
+  diag::noteFailureReason("OpenGL", "the renderer is llvmpipe (LLVM 15.0.6, 256 bits)",
+                          diag::ReasonTopic::SoftwareRenderer);
   TestApp app;
   testing::internal::CaptureStderr();
   start(app);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("No hardware-accelerated Direct3D devices\nwere found.\n\nSwitching to the reference "
-                     "rasterizer,\na software device that implements the entire\nDirect3D feature set, but runs "
-                     "very slowly."),
+  EXPECT_NE(err.find("the card maker's driver).\n\nOpenGL: the renderer is llvmpipe (LLVM 15.0.6, 256 bits)\n\n"
+                     "Switching to the software renderer"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(diag::takeFailureReason().empty());  // shown once, then forgotten
+  EXPECT_NE(err.find("No hardware-accelerated OpenGL renderer\nwas found. Check that the OpenGL driver for\nyour "
+                     "graphics card is installed (Mesa's\nlibgl1-mesa-dri, or the card maker's driver)."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("\n\nSwitching to the software renderer (Mesa's\nllvmpipe), which draws everything Floeplay\n"
+                     "needs, but runs slowly."),
             std::string::npos)
       << err;
   ASSERT_EQ(sys.createdTypes.size(), 1u);
   EXPECT_EQ(sys.createdTypes[0], DeviceType::Ref);
   EXPECT_TRUE(app.ready());
+}
+
+// The renderer's name explains the no-hardware warning only: a failure after it shows no stale reason.
+TEST_F(Framework, TheRenderersNameGoesWithTheNoHardwareWarningAlone) {
+  FakeGraphicsSystem s;
+  s.adapters = sys.adapters;
+  s.adapters[0].hal.caps.reset();
+  s.adapters[0].ref.caps.reset();
+  diag::noteFailureReason("OpenGL", "the renderer is llvmpipe", diag::ReasonTopic::SoftwareRenderer);
+  TestApp app;
+  app.setGraphicsSystem(&s);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(app.create(), kErrNoCompatibleDevices);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("an OpenGL 3.3 context.\n\nFloeplay will now exit."), std::string::npos) << err;
+  EXPECT_EQ(err.find("llvmpipe"), std::string::npos) << err;
 }
 
 TEST_F(Framework, HardwareCreationFailureFallsBackToTheSoftwareDevice) {
@@ -306,7 +334,7 @@ TEST_F(Framework, HardwareCreationFailureFallsBackToTheSoftwareDevice) {
   testing::internal::CaptureStderr();
   start(app);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Not enough video memory.\n\nSwitching to the reference rasterizer"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not enough video memory.\n\nSwitching to the software renderer"), std::string::npos) << err;
   const std::vector<DeviceType> want = {DeviceType::Hal, DeviceType::Ref};
   EXPECT_EQ(sys.createdTypes, want);
   EXPECT_EQ(app.adapterList().currentAdapter, 0);
@@ -325,9 +353,10 @@ TEST_F(Framework, CreateFailuresAreFatalAndLeaveNoWindow) {
          s.adapters[0].hal.caps.reset();
          s.adapters[0].ref.caps.reset();
        },
-       kErrNoCompatibleDevices, "Could not find any compatible Direct3D\ndevices.\n\nThis sample will now exit."},
+       kErrNoCompatibleDevices,
+       "Could not find any display that offers\nan OpenGL 3.3 context.\n\nFloeplay will now exit."},
       {"every device fails", [](FakeGraphicsSystem& s) { s.createResult = kErrOutOfMemory; }, kErrOutOfMemory,
-       "Not enough memory.\n\nThis sample will now exit."},
+       "Not enough memory.\n\nFloeplay will now exit."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,14 +397,59 @@ TEST(AppTimer, CommandsOnAManualClock) {
 TEST(ErrorText, KindsAndCapacity) {
   char text[kErrorTextCapacity];
   formatErrorText(kErrNoWindowedHal, 0, text);
-  EXPECT_STREQ(text, "Your Direct3D hardware accelerator cannot\nrender into a window.\n");
+  EXPECT_STREQ(text, "Your hardware-accelerated OpenGL driver\ncannot render into a window.\n");
   formatErrorText(static_cast<Result>(0x80001234u), kErrorFatal, text);
   EXPECT_STREQ(text,
-               "Generic application error. Enable\ndebug output for detailed information.\n\nThis sample will now "
-               "exit.");
+               "Generic application error. Start Floeplay\nfrom a terminal to see the messages of\nSDL and "
+               "OpenGL.\n\nFloeplay will now exit.");
   formatErrorText(kErrNoDirect3D, kErrorSwitchingToRef, text);
   EXPECT_LT(std::strlen(text), kErrorTextCapacity);
-  EXPECT_EQ(std::string(text).rfind("Could not initialize Direct3D. You may\n", 0), 0u);
+  EXPECT_EQ(std::string(text).rfind("Could not start the video system or OpenGL.\n", 0), 0u);
+}
+
+// The system's reason sits between the message and the kind's sentence; a long one is cut, never the sentence.
+TEST(ErrorText, TheSystemsReasonFollowsTheMessage) {
+  char text[kErrorTextCapacity];
+  formatErrorText(kErrNoDirect3D, kErrorFatal, "SDL: No available video device", text);
+  const std::string t = text;
+  EXPECT_NE(t.find("installed: Mesa's (the package libgl1-mesa-dri)\nor your graphics card's own.\n\nSDL: No available "
+                   "video device\n\nFloeplay will now exit."),
+            std::string::npos)
+      << t;
+  const std::string longReason = "SDL: " + std::string(2 * kErrorTextCapacity, 'x');
+  formatErrorText(kErrNoHardwareDevice, kErrorSwitchingToRef, longReason, text);
+  EXPECT_EQ(std::strlen(text), kErrorTextCapacity - 1);
+  EXPECT_TRUE(std::string(text).ends_with("needs, but runs slowly."));
+  EXPECT_NE(std::string(text).find("\n\nSDL: xxx"), std::string::npos);
+  // Without a reason the text is the message and the sentence alone.
+  formatErrorText(kErrResetFailed, kErrorFatal, "", text);
+  EXPECT_STREQ(text, "Could not reset the OpenGL device.\n\nFloeplay will now exit.");
+}
+
+// What a user reads: no message names Direct3D, DirectX, a "sample" or a key this program does not have.
+TEST(ErrorText, EveryMessageSpeaksOfThisPlatform) {
+  const Result codes[] = {kErrNoDirect3D,
+                          kErrNoCompatibleDevices,
+                          kErrNoWindowableDevices,
+                          kErrNoHardwareDevice,
+                          kErrHalNotCompatible,
+                          kErrNoWindowedHal,
+                          kErrNoDesktopHal,
+                          kErrNoHalThisMode,
+                          kErrNonZeroRefCount,
+                          kErrResetFailed,
+                          kErrOutOfMemory,
+                          kErrOutOfVideoMemory,
+                          static_cast<Result>(0x80004005u)};
+  for (Result code : codes)
+    for (int kind : {int(kErrorFatal), int(kErrorSwitchingToRef), int(kErrorWarning)}) {
+      char text[kErrorTextCapacity];
+      formatErrorText(code, kind, text);
+      const std::string t = text;
+      SCOPED_TRACE(t);
+      for (const char* word : {"Direct3D", "DirectX", "D3D", "sample", "F2", "reference rasterizer", "game"})
+        EXPECT_EQ(t.find(word), std::string::npos) << word;
+    }
 }
 
 }  // namespace

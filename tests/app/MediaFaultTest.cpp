@@ -192,6 +192,14 @@ TEST_F(BrokenFolder, WithoutAPlaylistOrSoundfontTheShowGoesOnSilently) {
   const RunResult noFont = runCapture(dir, "FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2", 6);
   EXPECT_TRUE(noFont.exited);
   EXPECT_EQ(noFont.code, 0) << noFont.output;
+  // Said once, naming the soundfont that was tried.
+  const std::string told =
+      "the soundfont /nonexistent/none.sf2 (FLOEPLAY_SOUNDFONT) cannot be loaded: the music is off";
+  const size_t at = noFont.output.find(told);
+  EXPECT_NE(at, std::string::npos) << noFont.output;
+  if (at != std::string::npos) {
+    EXPECT_EQ(noFont.output.find(told, at + 1), std::string::npos) << noFont.output;
+  }
 }
 
 TEST(InstallationFolder, AFolderThatIsNotThereIsRefusedByTheCapture) {

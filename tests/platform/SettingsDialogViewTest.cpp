@@ -57,6 +57,7 @@ TEST(SettingsDialogView, NoMatchingSizeShowsNoButtonVisitSiteStaysAndEscapeCance
       runSettingsDialog(stateWith(-1, false, true), kLabels, {}, [&](SettingsDialogDriver& d) {
         shown = d.shownState();
         d.checkResolution(2);
+        EXPECT_EQ(d.visitSiteShown(), !siteAddress().empty());  // hidden when the build names no site
         d.pressVisitSite();  // no browser here: a warning at most, and the dialog stays open
         d.pressEscape();
       });

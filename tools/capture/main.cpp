@@ -74,6 +74,7 @@ bool parseShot(const std::string& s, double* at, std::string* path) {
 int main(int argc, char** argv) {
   using namespace floeplay;
   CLI::App app{"Runs Floeplay headless and writes PNG screenshots, a trace and the audio"};
+  app.set_version_flag("--version", "floeplay-capture " FLOEPLAY_VERSION, "show the version and end");
   int fps = 30;
   double seconds = 1.0;
   std::string size = "640x480";

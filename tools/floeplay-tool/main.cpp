@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   using namespace floeplay::tool;
   CLI::App app{"Inspect and edit Floeplay's files"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "floeplay-tool " FLOEPLAY_VERSION, "show the version and end");
   registerOptionsCommands(app);
   registerXfileCommands(app);
   registerModelCommands(app);

@@ -1,6 +1,6 @@
 // floeplay-xscreensaver: the scene as a screensaver host's "hack". It speaks the hosts' conventions: --root
 // (draw in the root window, or in $XSCREENSAVER_WINDOW when the host set it), --window-id ID, --fps (the frame
-// rate on standard error), plus the settings of its configuration file (--no-sound, --no-music, --brightness N),
+// rate drawn on the screen), plus the settings of its configuration file (--no-sound, --no-music, --brightness N),
 // which hold for this run only. It ends at once on SIGTERM, which is how hosts stop a hack.
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "app/AppFramework.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr int kMaxBrightness = 255;
 
 struct LaunchArgs {
+  bool help = false;
+  bool version = false;
   bool root = false;
   uint64_t windowId = 0;
   bool fps = false;
@@ -35,6 +38,26 @@ struct LaunchArgs {
 
 constexpr const char* kUsage =
     "usage: floeplay-xscreensaver [--root] [--window-id ID] [--fps] [--no-sound] [--no-music] [--brightness 0-255]\n";
+
+constexpr const char* kHelp =
+    "Usage: floeplay-xscreensaver [--root] [--window-id ID] [--fps] [--no-sound] [--no-music]\n"
+    "                             [--brightness 0-255]\n"
+    "       floeplay-xscreensaver --help | --version\n"
+    "Floeplay inside xscreensaver and compatible screensaver hosts: the scene drawn in the host's window.\n"
+    "\n"
+    "  --root            draw in $XSCREENSAVER_WINDOW when the host set it, otherwise in the root window\n"
+    "  --window-id ID    draw in the X11 window ID (decimal, or hexadecimal after 0x)\n"
+    "  --fps             draw the frame rate on the screen\n"
+    "  --no-sound        no sound effects for this run\n"
+    "  --no-music        no music for this run\n"
+    "  --brightness N    the brightness (0 to 255) for this run\n"
+    "  -h, --help        show this help and end\n"
+    "  --version         show the version and end\n"
+    "\n"
+    "Options may be written with one dash or two, and a value may follow after '='. The settings hold for\n"
+    "this run only; those of 'floeplay /c' are not changed. Without a window the scene runs full screen, as\n"
+    "'floeplay /s' does. The host ends it with SIGTERM.\n"
+    "See floeplay-xscreensaver(6).\n";
 
 // Hosts write long options with one dash or two (-root, --root); "--name=value" is taken too.
 bool matches(std::string_view arg, std::string_view name, std::string_view* inlineValue) {
@@ -75,7 +98,11 @@ bool parseArgs(int argc, char** argv, LaunchArgs* a) {
       value = argv[++i];
       return true;
     };
-    if (matches(arg, "root", nullptr)) {
+    if (matches(arg, "help", nullptr) || arg == "-h") {
+      a->help = true;
+    } else if (matches(arg, "version", nullptr)) {
+      a->version = true;
+    } else if (matches(arg, "root", nullptr)) {
       a->root = true;
     } else if (matches(arg, "fps", nullptr)) {
       a->fps = true;
@@ -111,6 +138,14 @@ int launch(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   }
+  if (a.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (a.version) {
+    std::printf("floeplay-xscreensaver %s\n", FLOEPLAY_VERSION);
+    return 0;
+  }
 
   // The host's window: the given id, else the one the host put in the environment, else the root window when
   // asked; with none of them the scene opens its own full-screen window as "floeplay /s" does.
@@ -144,12 +179,17 @@ int launch(int argc, char** argv) {
   enterProgramFolder();
   loadOptions(optionsPath());
   display::setHostWindow(window);
-  setFrameStatsPrinting(a.fps);
+  setFrameStatsShown(a.fps);
   runMode() = RunMode::Screensaver;
   const int code = runScreensaver();
   // The run has released the device, the window and the audio; what is left is memory, which goes with the
   // process. Skipping the destructors of the process-wide objects saves the host's SIGTERM some 15 ms.
   std::fflush(nullptr);
+  // Ended by the host's signal: end by that signal, as every hack does, so the host sees the death it asked for.
+  if (win::terminationRequested()) {
+    ::signal(SIGTERM, SIG_DFL);
+    ::raise(SIGTERM);
+  }
   ::_exit(code);
 }
 

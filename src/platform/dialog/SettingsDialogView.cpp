@@ -140,6 +140,7 @@ void build(SettingsDialogDriver::Controls& c, const std::array<std::string_view,
   g_signal_connect(visit, "clicked", G_CALLBACK(onVisitSite), c.dialog);
   g_signal_connect(ok, "clicked", G_CALLBACK(onOk), c.dialog);
   gtk_widget_show_all(row);
+  if (siteAddress().empty()) gtk_widget_hide(visit);  // no site to visit
   gtk_widget_grab_default(ok);
 }
 
@@ -188,6 +189,13 @@ SettingsDialogState SettingsDialogDriver::shownState() const {
 }
 uint64_t SettingsDialogDriver::ownerWindowId() const {
   return controls_.ownerId;
+}
+bool SettingsDialogDriver::visitSiteShown() const {
+  return gtk_widget_get_visible(controls_.visit);
+}
+
+std::string_view siteAddress() {
+  return kSiteUrl;
 }
 
 SettingsDialogResult runSettingsDialog(const SettingsDialogState& initial,

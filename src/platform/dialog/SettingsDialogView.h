@@ -48,10 +48,15 @@ class SettingsDialogDriver {
   SettingsDialogState shownState() const;
   // The X11 window the dialog was made transient for, 0 when none.
   uint64_t ownerWindowId() const;
+  // "Visit Site" is shown only when the build has a site to open.
+  bool visitSiteShown() const;
 
  private:
   Controls& controls_;
 };
+
+// The web page "Visit Site" opens, a setting of the build; empty when it has none.
+std::string_view siteAddress();
 
 using SettingsDialogHook = std::function<void(SettingsDialogDriver&)>;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/diag/FailureReason.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/input/InputState.h"
 #include "platform/window/Termination.h"
@@ -108,6 +109,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
       window_ = win::Window::adopt(host_, 1, &error);
       if (!window_) {
         SDL_Log("%s", error.c_str());
+        diag::noteFailureReason("SDL", error);
         return false;
       }
       return true;
@@ -125,6 +127,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
     window_ = win::Window::create(o, &error);
     if (!window_) {
       SDL_Log("%s", error.c_str());
+      diag::noteFailureReason("SDL", error);
       return false;
     }
     SDL_SetWindowMinimumSize(window_->sdlWindow(), kMinClientSize, kMinClientSize);
@@ -216,6 +219,7 @@ class SdlGraphicsSystem : public GraphicsSystem {
     std::unique_ptr<gfx::GlDevice> device = gfx::GlDevice::create(*window_, p.width, p.height, &error);
     if (!device) {
       SDL_Log("%s", error.c_str());
+      diag::noteFailureReason("OpenGL", error);
       return gfx::kFail;
     }
     *out = std::move(device);
@@ -290,13 +294,20 @@ class SdlGraphicsSystem : public GraphicsSystem {
     o.kind = win::WindowKind::Hidden;
     o.width = o.height = 16;
     o.accelerated = 1;
-    std::unique_ptr<win::Window> probe = win::Window::create(o);
-    if (!probe || !probe->accelerated()) return;
+    std::string error;
+    std::unique_ptr<win::Window> probe = win::Window::create(o, &error);
+    if (!probe || !probe->accelerated()) {
+      diag::noteFailureReason("SDL", probe ? "no accelerated OpenGL context" : error);
+      return;
+    }
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     constexpr unsigned kGlRenderer = 0x1F01;
     const char* renderer = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     hardware_ = !softwareRenderer(renderer);
+    if (!hardware_)
+      diag::noteFailureReason("OpenGL", std::string("the renderer is ") + (renderer ? renderer : "unknown"),
+                              diag::ReasonTopic::SoftwareRenderer);
   }
 
   // A termination signal becomes one Close event.
