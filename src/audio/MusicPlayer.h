@@ -13,8 +13,9 @@ namespace floeplay {
 // prints "caption: message" on standard error and exits with code 1.
 using FatalErrorFn = void (*)(const char* message, const char* caption);
 
-constexpr const char* kMediaNotFoundText = "Media not found, sample will now quit";
-constexpr const char* kMediaNotFoundCaption = "DirectMusic Tutorial";
+constexpr const char* kMediaNotFoundText =
+    "Media not found: a music track that midi/musiclist.txt names is missing or cannot be read, Floeplay will now quit";
+constexpr const char* kMediaNotFoundCaption = "Floeplay music";
 constexpr const char* kPlaylistFile = "midi/musiclist.txt";
 constexpr int kHarpTrack = 8;
 constexpr int kFullMusicVolume = 5000;  // setVolume's argument for full level; 0 is -50 dB, which is silence here

@@ -48,7 +48,7 @@ for m in bear.mdl albatros.mdl gull1.mdl; do cases+=("model/$m EEEEEE $m"); done
 # A folder or a pipe is no lighting file; one that cannot be read or parsed leaves the scene without lights.
 cases+=("lights1.txt EGGGGE lights file not found")
 # The first track of the running order: a track that cannot be loaded ends the show with the music's message.
-cases+=("midi/jingle_bells.mid EEEEEE Media not found, sample will now quit")
+cases+=("midi/jingle_bells.mid EEEEEE Media not found: a music track")
 for f in textures/font.tga textures/intro.jpg model/bear_fur.png xfiles/bark.tga sound/blow_dudka.wav \
   midi/musiclist.txt font_size.dat options.dat; do
   cases+=("$f GGGGGG -")

@@ -223,8 +223,8 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {
   backend_.loadOk = false;
   player_.select(2);
   EXPECT_EQ(gFatalCalls, 1);
-  EXPECT_EQ(gFatalText, "Media not found, sample will now quit");
-  EXPECT_EQ(gFatalCaption, "DirectMusic Tutorial");
+  EXPECT_EQ(gFatalText, "Media not found: a music track that midi/musiclist.txt names is missing or cannot be read, Floeplay will now quit");
+  EXPECT_EQ(gFatalCaption, "Floeplay music");
 }
 
 TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingTracks) {

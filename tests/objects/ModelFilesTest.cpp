@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,7 +150,7 @@ TEST(ModelStoreDefaultHook, LoadOfNoNameSaysUnableToOpenAndEndsWithCodeOne) {
   // aborts) fails the exit code.
   EXPECT_EXIT(
       {
-        (void)std::freopen((dir / "out.txt").c_str(), "w", stdout);
+        if (std::freopen((dir / "out.txt").c_str(), "w", stdout) == nullptr) std::_Exit(3);
         ModelStore store;
         store.create();
         FolderModelFiles files(dir.string());
