@@ -78,6 +78,7 @@ const ModelEntry* ModelStore::attachModel(const std::string& name) {
   e = ModelEntry{};
   if (!readModelFile(name, e.files.main)) return nullptr;
   std::string why = validateModelHeader(e.files.main);
+  if (why.empty()) why = validateModelMain(e.files.main);
   if (!why.empty()) return refuse(why);
   if (readI32(e.files.main, kHdrTextureCount) == 0) {
     std::string texName = textureFileName(name);

@@ -23,12 +23,14 @@ std::string format(const char* fmt, auto... args) {
 
 class Checker {
  public:
-  explicit Checker(const ModelFileSet& set) : set_(set) {}
+  // mainOnly: only what the main file holds by itself (its companion files are not read yet).
+  explicit Checker(const ModelFileSet& set, bool mainOnly = false) : set_(set), mainOnly_(mainOnly) {}
 
   ModelCheck run();
 
  private:
   const ModelFileSet& set_;
+  const bool mainOnly_;
   int64_t steps_ = 0;
   ModelCheck result_;
 
@@ -158,6 +160,7 @@ bool Checker::sequences() {
       return fail(format("sequence %d moves bone %d of %d", s, motionBone, bones));
     int group = readI32(m, at + kSeqGroup);
     if (group < 0 || group >= groups) return fail(format("sequence %d is in group %d of %d", s, group, groups));
+    if (mainOnly_ && group != 0) continue;
     const Image& img = group == 0 ? m : set_.groups[group - 1];
     int64_t records = readI32(m, at + kSeqAnimOffset);
     if (group == 0) records += readI32(m, readI32(m, kHdrGroupOffset) + kGroupBase);
@@ -281,7 +284,7 @@ bool Checker::submodel(int64_t at, int part, int index) {
   for (int k = 0; k < meshes; ++k) {
     int64_t mesh = meshBase + int64_t{k} * kMeshSize;
     int ref = readI32(m, mesh + kMeshSkinRef);
-    if (ref < 0 || ref >= refs || families < 1)
+    if (!mainOnly_ && (ref < 0 || ref >= refs || families < 1))
       return fail(format("body part %d submodel %d mesh %d names skin reference %d of %d", part, index, k, ref, refs));
     int meshNormals = readI32(m, mesh + kMeshNormalCount);
     normalsUsed += meshNormals;
@@ -318,6 +321,10 @@ bool Checker::bodyParts() {
 ModelCheck Checker::run() {
   std::string header = validateModelHeader(set_.main);
   if (!header.empty()) return {header, kMainFileOfSet};
+  if (mainOnly_) {
+    if (bones() && controllers() && sequences()) bodyParts();
+    return result_;
+  }
   int groups = readI32(set_.main, kHdrGroupCount);
   for (int k = 1; k < groups; ++k) {
     if (set_.groups[k - 1].empty()) return {format("sequence group file %d is missing", k), k};
@@ -336,6 +343,12 @@ std::string validateModelHeader(const Image& main) {
   if (groups < 0 || groups > kMaxSequenceGroups)
     return format("sequence group count %d is outside 0..%d", groups, kMaxSequenceGroups);
   return {};
+}
+
+std::string validateModelMain(const Image& main) {
+  ModelFileSet set;
+  set.main = main;
+  return Checker(set, true).run().why;
 }
 
 ModelCheck checkModelSet(const ModelFileSet& set) {

@@ -13,6 +13,11 @@ namespace floeplay {
 // string when it can be used, otherwise what is wrong.
 std::string validateModelHeader(const mdl::Image& main);
 
+// Checks what the main image holds by itself (bones, controllers, its own sequences' animation data, body parts,
+// submodels and triangle commands), before its companion files are read: a damaged main file is refused as
+// itself, not as a companion file it happens to name. Empty when it can be used, otherwise what is wrong.
+std::string validateModelMain(const mdl::Image& main);
+
 // The files of a set, as a check names them.
 constexpr int kMainFileOfSet = 0;
 constexpr int kTextureFileOfSet = -1;  // group files are 1 to 31

@@ -133,6 +133,16 @@ TEST_F(ModelFolder, TheLineNamesTheFileWhoseBytesAreWrong) {
   }
 }
 
+TEST_F(ModelFolder, ADamagedMainFileIsNamedBeforeTheFilesItNamesAreLookedFor) {
+  auto set = writeModel(withTextureFile(), "bear.mdl");
+  ASSERT_EQ(set[1].first, "bearT.mdl");
+  Image main = set[0].second;
+  main.resize(main.size() - 40);  // its triangle commands cut off
+  write("bear.mdl", main);        // and no bearT.mdl beside it
+  const std::string line = refusal("bear.mdl");
+  EXPECT_EQ(line.rfind("bad model file bear.mdl: ", 0), 0u) << line;
+}
+
 TEST_F(ModelFolder, ASoundSetOnDiskIsRead) {
   ModelDesc d = withTextureFile();
   d.sequences[1].group = 1;

@@ -109,6 +109,8 @@ TEST_F(ModelToolTest, ARefusedOrIncompleteModelExitsOneWithItsMessage) {
   EXPECT_EQ(tool("render " + path("m.mdl") + " --out " + path("x.png"), &out, &err), 1);
   EXPECT_EQ(err, "bad model file m.mdl: bone count 300 is outside 0..128\n");
   EXPECT_EQ(out, "");
+  // A sound main file whose texture file is missing.
+  ASSERT_TRUE(writeModelFiles(model(), dir_.string(), "m.mdl"));
   fs::remove(dir_ / "mT.mdl");
   EXPECT_EQ(tool("mdl info " + path("m.mdl"), &out, &err), 1);
   EXPECT_EQ(err, "unable to open mT.mdl\n");
