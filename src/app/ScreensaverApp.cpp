@@ -18,6 +18,7 @@
 #include "objects/ModelStore.h"
 #include "objects/SceneObject.h"
 #include "objects/SceneTimers.h"
+#include "platform/memory/Heap.h"
 #include "platform/window/MessageBox.h"
 #include "render/ActiveDevice.h"
 #include "render/BitmapFont.h"
@@ -103,6 +104,7 @@ float smoothFrameTime(float elapsed, float previous) {
 }
 
 ScreensaverApp::ScreensaverApp() {
+  memory::tuneHeap();  // before the loading's large blocks
   windowTitle_ = "Floeplay Screensaver";
   useDepthBuffer_ = true;
   screenWidth_ = options().screenWidth;
@@ -267,6 +269,8 @@ Result ScreensaverApp::resetDeviceResources() {
   setTime(0);
   setElapsedTime(0);
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
+  // What the loading freed (the first set of textures, the decoded images, the files read whole) leaves the heap.
+  memory::returnFreePages();
   return gfx::kOk;
 }
 
