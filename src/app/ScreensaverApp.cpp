@@ -269,6 +269,8 @@ Result ScreensaverApp::resetDeviceResources() {
   setTime(0);
   setElapsedTime(0);
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
+  // The soundfont has loaded beside all of this; the music is ready only if it did.
+  musicPlayer().openMusic();
   // What the loading freed (the first set of textures, the decoded images, the files read whole) leaves the heap.
   memory::returnFreePages();
   return gfx::kOk;
