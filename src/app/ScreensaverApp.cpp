@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "app/Input.h"
 #include "app/InstallFolder.h"
@@ -148,6 +151,8 @@ Result ScreensaverApp::initApp() {
   MusicPlayer& music = musicPlayer();
   music.openMusic();
   music.loadPlaylist(kPlaylistFile);
+  // The effects are read and converted beside the rest of start-up; the restore's loads take them from memory.
+  soundBank().prefetch(gProgramFolder, std::vector<std::string>(std::begin(kEffectFiles), std::end(kEffectFiles)));
   return gfx::kOk;
 }
 
