@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "app/Input.h"
 #include "app/InstallFolder.h"
@@ -19,6 +23,7 @@
 #include "objects/ModelStore.h"
 #include "objects/SceneObject.h"
 #include "objects/SceneTimers.h"
+#include "platform/memory/Heap.h"
 #include "platform/window/MessageBox.h"
 #include "render/ActiveDevice.h"
 #include "render/BitmapFont.h"
@@ -102,6 +107,7 @@ float smoothFrameTime(float elapsed, float previous) {
 }
 
 ScreensaverApp::ScreensaverApp() {
+  memory::tuneHeap();  // before the loading's large blocks
   windowTitle_ = "Floeplay Screensaver";
   useDepthBuffer_ = true;
   screenWidth_ = options().screenWidth;
@@ -145,6 +151,8 @@ Result ScreensaverApp::initApp() {
   MusicPlayer& music = musicPlayer();
   music.openMusic();
   music.loadPlaylist(kPlaylistFile);
+  // The effects are read and converted beside the rest of start-up; the restore's loads take them from memory.
+  soundBank().prefetch(gProgramFolder, std::vector<std::string>(std::begin(kEffectFiles), std::end(kEffectFiles)));
   return gfx::kOk;
 }
 
@@ -264,6 +272,10 @@ Result ScreensaverApp::resetDeviceResources() {
   setTime(0);
   setElapsedTime(0);
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
+  // The soundfont has loaded beside all of this; the music is ready only if it did.
+  musicPlayer().openMusic();
+  // What the loading freed (the first set of textures, the decoded images, the files read whole) leaves the heap.
+  memory::returnFreePages();
   return gfx::kOk;
 }
 

@@ -26,11 +26,53 @@ SoundBank::SoundBank(audio::AudioDevice* device) : device_(device) {
 }
 
 SoundBank::~SoundBank() {
+  awaitPrefetch();
   stopAllInstances();
   releaseAll();
 }
 
+namespace {
+
+std::shared_ptr<const audio::SoundData> readAndConvert(const audio::AudioDevice& device, const std::string& path) {
+  WavFile wav;
+  if (!readWavFile(path, wav)) return nullptr;
+  if (wav.format.formatTag != 1) return nullptr;  // only PCM makes a buffer
+  const audio::PcmFormat pcm{wav.format.channels, static_cast<int>(wav.format.samplesPerSec), wav.format.bitsPerSample};
+  return device.convert(pcm, wav.data.data(), wav.data.size());
+}
+
+}  // namespace
+
+void SoundBank::prefetch(const std::string& base, const std::vector<std::string>& fileNames) {
+  awaitPrefetch();
+  prefetched_.clear();
+  audio::AudioDevice& dev = device();
+  if (!audioAvailable() || !dev.isOpen()) return;
+  const std::string folder = !folder_.empty() && folder_[0] == '/' ? folder_ : base + "/" + folder_;
+  for (const std::string& name : fileNames)
+    if (name.size() < kNameBytes) prefetched_.push_back({name, dev.sampleRate(), nullptr});
+  prefetcher_ = std::thread([this, &dev, folder] {
+    for (Prefetched& p : prefetched_) p.data = readAndConvert(dev, folder + "/" + p.name);
+  });
+}
+
+void SoundBank::awaitPrefetch() {
+  if (prefetcher_.joinable()) prefetcher_.join();
+}
+
+std::shared_ptr<const audio::SoundData> SoundBank::takePrefetched(const std::string& fileName) {
+  awaitPrefetch();
+  for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
+    if (it->name != fileName) continue;
+    std::shared_ptr<const audio::SoundData> data = it->rate == device().sampleRate() ? std::move(it->data) : nullptr;
+    prefetched_.erase(it);
+    return data;
+  }
+  return nullptr;
+}
+
 void SoundBank::open() {
+  awaitPrefetch();
   setAudioAvailable(true);
   if (!device().open()) {
     setAudioAvailable(false);
@@ -45,12 +87,8 @@ void SoundBank::load(const std::string& fileName) {
   names_.push_back(fileName.substr(0, kNameBytes - 1));
   if (fileName.size() >= kNameBytes) return;  // does not fit its name buffer: refused
 
-  WavFile wav;
-  const std::string path = folder_.empty() ? fileName : folder_ + "/" + fileName;
-  if (!readWavFile(path, wav)) return;
-  if (wav.format.formatTag != 1) return;  // only PCM makes a buffer
-  const audio::PcmFormat pcm{wav.format.channels, static_cast<int>(wav.format.samplesPerSec), wav.format.bitsPerSample};
-  auto data = device().convert(pcm, wav.data.data(), wav.data.size());
+  std::shared_ptr<const audio::SoundData> data = takePrefetched(fileName);
+  if (!data) data = readAndConvert(device(), folder_.empty() ? fileName : folder_ + "/" + fileName);
   if (!data) return;
 
   Effect& effect = effects_.back();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/WavReader.h"
@@ -49,6 +51,12 @@ class SoundBank {
   // The folder effects are read from, relative to the current directory unless absolute.
   void setFolder(std::string folder) { folder_ = std::move(folder); }
 
+  // Reads and converts these effect files on a thread of its own, from the sound folder taken relative to `base`
+  // (a full path: the loaders change the current folder meanwhile), while start-up goes on. The next load of each
+  // name takes the converted sound from there, once, instead of reading the file; a file that did not read or
+  // convert there is read by that load as usual. The audio device must be open; otherwise nothing is done.
+  void prefetch(const std::string& base, const std::vector<std::string>& fileNames);
+
   size_t effectCount() const { return effects_.size(); }
   bool isLoaded(int index) const;
   const std::vector<std::string>& names() const { return names_; }
@@ -67,13 +75,23 @@ class SoundBank {
     int buffer;
   };
 
+  struct Prefetched {
+    std::string name;
+    int rate = 0;  // the device rate it was converted to
+    std::shared_ptr<const audio::SoundData> data;
+  };
+
   audio::AudioDevice& device() const { return device_ ? *device_ : audio::audioDevice(); }
+  void awaitPrefetch();
+  std::shared_ptr<const audio::SoundData> takePrefetched(const std::string& fileName);
 
   audio::AudioDevice* device_;
   std::string folder_ = "sound";
   std::vector<Effect> effects_;
   std::vector<std::string> names_;
   std::vector<Instance> instances_;
+  std::thread prefetcher_;
+  std::vector<Prefetched> prefetched_;  // written by the prefetcher until it is joined
 };
 
 // The process-wide sound bank.

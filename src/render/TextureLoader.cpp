@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "platform/image/Image.h"
 #include "render/TextureCache.h"
 
@@ -6,7 +8,9 @@ namespace floeplay {
 std::unique_ptr<gfx::Texture> loadTextureFile(gfx::GraphicsDevice& device, const char* name, int mipLevels) {
   image::Image img;
   if (!image::loadImage(name, &img)) return nullptr;
-  image::MipChain chain = image::buildMipChain(img, mipLevels);
+  // The decoded image becomes the chain's first level, and the chain goes once the device has it: the texture is the
+  // only copy that stays.
+  image::MipChain chain = image::buildMipChain(std::move(img), mipLevels);
   if (chain.levels.empty()) return nullptr;
   return device.createTexture(chain.levels.data(), static_cast<int>(chain.levels.size()));
 }

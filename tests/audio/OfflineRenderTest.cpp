@@ -208,5 +208,30 @@ TEST(MusicSystem, IsNotReadyWithoutASoundfont) {
   audio::audioDevice().close();
 }
 
+// The soundfont loads beside the rest of start-up; one that looks like a soundfont but does not load leaves the
+// music not ready once start-up settles it (the second open), exactly as a failed load did before, and it is not
+// tried again.
+TEST(MusicSystem, ASoundfontThatFailsToLoadLeavesTheMusicNotReady) {
+  setAudioAvailable(true);
+  ASSERT_TRUE(audio::audioDevice().openOffline(kRate));
+  const fs::path broken = fs::temp_directory_path() / ("floeplay_broken_" + std::to_string(::getpid()) + ".sf2");
+  Bytes bytes = {'R', 'I', 'F', 'F', 200, 0, 0, 0, 's', 'f', 'b', 'k'};
+  bytes.resize(208, 0x5a);
+  writeFile(broken, bytes);
+  setenv("FLOEPLAY_SOUNDFONT", broken.c_str(), 1);
+  MusicPlayer player;
+  player.openMusic();
+  player.openMusic();
+  EXPECT_FALSE(player.ready);
+  EXPECT_FALSE(audio::midiSynth().isOpen());
+  player.openMusic();
+  EXPECT_FALSE(player.ready);
+  int step = 0;
+  EXPECT_EQ(advanceRunningOrder(player, step, {}), RunningOrderStep::None);
+  unsetenv("FLOEPLAY_SOUNDFONT");
+  fs::remove(broken);
+  audio::audioDevice().close();
+}
+
 }  // namespace
 }  // namespace floeplay

@@ -135,6 +135,27 @@ TEST_F(SoundBankTest, ANameTooLongForItsBufferIsRefused) {
   EXPECT_EQ(bank_.names()[4].size(), SoundBank::kNameBytes - 1);
 }
 
+// The effects read and converted beside start-up are what the loads take, once: the files may be gone by then.
+TEST_F(SoundBankTest, PrefetchedEffectsLoadFromMemoryOnce) {
+  SoundBank bank{&device_};
+  bank.setFolder(folder_.string());  // absolute: the base is not used
+  bank.prefetch("/nonexistent", {"click.wav", "broken.wav"});
+  bank.open();  // the prefetch is done by now
+  fs::remove(folder_ / "click.wav");
+  for (const char* name : {"click.wav", "broken.wav", "long.wav"}) bank.load(name);
+  EXPECT_TRUE(bank.isLoaded(0));   // from memory, though its file is gone
+  EXPECT_FALSE(bank.isLoaded(1));  // broken either way
+  EXPECT_TRUE(bank.isLoaded(2));   // never prefetched: from its file
+  bank.play("click.wav", 0, 0);
+  EXPECT_TRUE(bank.isBufferPlaying(0, 0));
+  // A later restore reads the files again.
+  bank.stopAllInstances();
+  bank.releaseAll();
+  bank.open();
+  bank.load("click.wav");
+  EXPECT_FALSE(bank.isLoaded(0));
+}
+
 TEST(EffectVolume, FollowsTheSoundVolume) {
   struct {
     int soundVolume;

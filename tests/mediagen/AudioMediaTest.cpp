@@ -195,7 +195,9 @@ class GeneratedAudio : public ::testing::Test {
 };
 std::filesystem::path* GeneratedAudio::dir_ = nullptr;
 
-TEST_F(GeneratedAudio, EveryEffectIsMonoPcmPeakingNearMinusOneDbWithQuietEnds) {
+// Every effect is balanced against the music: no louder than -20.5 dBFS RMS over its loudest 0.4 s (with a little
+// room for the 16-bit rounding), and either that loud or peaking at -1 dBFS; never clipping.
+TEST_F(GeneratedAudio, EveryEffectIsMonoPcmLevelledAgainstTheMusicWithQuietEnds) {
   const char* names[] = {"click.wav",      "gum_burst.wav", "gum_eat.wav",  "cheer_foot.wav",   "sneeze.wav",
                          "blow_dudka.wav", "cork_out.wav",  "feather.wav",  "burst_rocket.wav", "salute_1.wav",
                          "salute_2.wav",   "salute_3.wav",  "salute_4.wav", "splash.wav"};
@@ -212,7 +214,16 @@ TEST_F(GeneratedAudio, EveryEffectIsMonoPcmPeakingNearMinusOneDbWithQuietEnds) {
     for (int16_t s : w.samples) peak = std::max(peak, std::abs(int(s)));
     const double peakDb = 20 * std::log10(peak / 32768.0);
     EXPECT_LT(peakDb, -0.5);
-    EXPECT_GT(peakDb, -1.5);
+    const size_t window = std::min(w.samples.size(), size_t(0.4 * w.rate));
+    double sum = 0, best = 0;
+    for (size_t i = 0; i < w.samples.size(); ++i) {
+      sum += double(w.samples[i]) * w.samples[i];
+      if (i >= window) sum -= double(w.samples[i - window]) * w.samples[i - window];
+      if (i + 1 >= window) best = std::max(best, sum);
+    }
+    const double loudDb = 20 * std::log10(std::sqrt(best / double(window)) / 32768.0);
+    EXPECT_LT(loudDb, -20.4);
+    EXPECT_TRUE(loudDb > -20.6 || peakDb > -1.5) << "loudness " << loudDb << " dBFS, peak " << peakDb << " dBFS";
     EXPECT_LT(std::abs(int(w.samples.front())), 64);
     EXPECT_LT(std::abs(int(w.samples.back())), 64);
   }

@@ -32,6 +32,45 @@ float attenuationGain(int hundredthsDb) {
   return std::pow(10.0f, static_cast<float>(hundredthsDb) / 2000.0f);
 }
 
+float SoundData::at(size_t frame, int channel) const {
+  return static_cast<float>(samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)]) *
+         (1.0f / 32768.0f);
+}
+
+// --- PeakLimiter --------------------------------------------------------------------------------------------------
+
+void PeakLimiter::reset(int sampleRate) {
+  const float rate = static_cast<float>(std::max(sampleRate, 1));
+  gain_ = 1.0f;
+  release_ = 1.0f - std::exp(-1.0f / (kReleaseSeconds * rate));
+  holdFrames_ = static_cast<int>(kHoldSeconds * rate);
+  hold_ = 0;
+  limited_ = 0;
+}
+
+void PeakLimiter::process(float* stereo, int frames) {
+  for (int i = 0; i < frames; ++i, stereo += 2) {
+    const float peak = std::max(std::fabs(stereo[0]), std::fabs(stereo[1]));
+    // The most gain this frame can take and stay at or under the ceiling.
+    const float allowed = peak > kCeiling ? kCeiling / peak : 1.0f;
+    if (allowed < gain_) {
+      gain_ = allowed;
+      hold_ = holdFrames_;
+    } else if (hold_ > 0) {
+      --hold_;
+    } else if (gain_ < 1.0f) {
+      gain_ = std::min(allowed, gain_ + (1.0f - gain_) * release_);
+      if (gain_ > 0.99999f && allowed >= 1.0f) gain_ = 1.0f;
+    }
+    if (gain_ < 1.0f) {
+      ++limited_;
+      // The product may round a hair past the ceiling; the clamp keeps the promise without being heard.
+      stereo[0] = std::clamp(stereo[0] * gain_, -kCeiling, kCeiling);
+      stereo[1] = std::clamp(stereo[1] * gain_, -kCeiling, kCeiling);
+    }
+  }
+}
+
 // --- EffectBuffer -------------------------------------------------------------------------------------------------
 
 EffectBuffer::~EffectBuffer() {
@@ -124,6 +163,7 @@ bool AudioDevice::open() {
   sdlDevice_ = id;
   rate_ = have.freq;
   pull_ = false;
+  limiter_.reset(rate_);
   SDL_PauseAudioDevice(id, 0);
   return true;
 }
@@ -133,6 +173,7 @@ bool AudioDevice::openOffline(int sampleRate) {
   if (sampleRate <= 0) return false;
   rate_ = sampleRate;
   pull_ = true;
+  limiter_.reset(rate_);
   return true;
 }
 
@@ -182,14 +223,23 @@ void AudioDevice::mixLocked(float* out, int frames) {
     if (!playing_[slot].load(std::memory_order_relaxed)) continue;
     Voice& v = voices_[slot];
     const size_t n = std::min(static_cast<size_t>(frames), v.frames - v.position);
-    const float* src = v.samples + v.position * kChannels;
-    const float g = v.gain;
-    for (size_t i = 0; i < n * kChannels; ++i) out[i] += src[i] * g;
+    const int16_t* src = v.samples + v.position * static_cast<size_t>(v.channels);
+    const float g = v.gain * (1.0f / 32768.0f);
+    if (v.channels == 1) {
+      for (size_t i = 0; i < n; ++i) {
+        const float x = static_cast<float>(src[i]) * g;
+        out[2 * i] += x;
+        out[2 * i + 1] += x;
+      }
+    } else {
+      for (size_t i = 0; i < n * kChannels; ++i) out[i] += static_cast<float>(src[i]) * g;
+    }
     v.position += n;
     // Played once; the position stays at the end until it is played again.
     if (v.position >= v.frames) playing_[slot].store(false, std::memory_order_relaxed);
   }
   if (source_) source_->mixInto(out, frames);
+  limiter_.process(out, frames);
 }
 
 std::shared_ptr<const SoundData> AudioDevice::convert(const PcmFormat& format, const uint8_t* bytes,
@@ -209,10 +259,13 @@ std::shared_ptr<const SoundData> AudioDevice::convert(const PcmFormat& format, c
   const size_t usable = count - count % frameBytes;  // a partial last frame is dropped
   if (usable == 0 || usable > static_cast<size_t>(INT32_MAX)) return nullptr;
 
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(from, static_cast<Uint8>(format.channels), format.sampleRate, AUDIO_F32SYS, kChannels, rate_);
+  // Resampled to the device rate as 16-bit samples in the file's own channel count.
+  SDL_AudioStream* stream = SDL_NewAudioStream(from, static_cast<Uint8>(format.channels), format.sampleRate,
+                                               AUDIO_S16SYS, static_cast<Uint8>(format.channels), rate_);
   if (!stream) return nullptr;
   auto data = std::make_shared<SoundData>();
+  data->channels = format.channels;
+  const size_t channels = static_cast<size_t>(format.channels);
   // The resampler holds back a tail of its input even through a flush, so silence follows the data to push all
   // of it through, and the output is cut to the data's own length.
   const size_t inFrames = usable / frameBytes;
@@ -222,18 +275,23 @@ std::shared_ptr<const SoundData> AudioDevice::convert(const PcmFormat& format, c
   bool ok = SDL_AudioStreamPut(stream, bytes, static_cast<int>(usable)) == 0 &&
             SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size())) == 0 &&
             SDL_AudioStreamFlush(stream) == 0;
+  // The whole output is known ahead (the data and the tail), so the samples are sized once and never grown.
+  const size_t expected =
+      outFrames + (kResamplerTailFrames * static_cast<size_t>(rate_)) / static_cast<size_t>(format.sampleRate) + 64;
+  data->samples.reserve(expected * channels);
   // The stream hands its output over in pieces; take until it has nothing left.
   while (ok) {
     const int available = SDL_AudioStreamAvailable(stream);
     if (available <= 0) break;
     const size_t at = data->samples.size();
-    data->samples.resize(at + static_cast<size_t>(available) / sizeof(float));
+    data->samples.resize(at + static_cast<size_t>(available) / sizeof(int16_t));
     const int got = SDL_AudioStreamGet(stream, data->samples.data() + at, available);
     ok = got >= 0;
-    data->samples.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(float));
+    data->samples.resize(at + static_cast<size_t>(std::max(got, 0)) / sizeof(int16_t));
     if (got == 0) break;
   }
-  data->samples.resize(std::min(data->samples.size() / kChannels, outFrames) * kChannels);
+  data->samples.resize(std::min(data->samples.size() / channels, outFrames) * channels);
+  data->samples.shrink_to_fit();
   SDL_FreeAudioStream(stream);
   if (!ok || data->samples.empty()) return nullptr;
   return data;
@@ -255,7 +313,7 @@ int AudioDevice::allocateSlot(std::shared_ptr<const SoundData> data) {
     if (owners_[i]) continue;
     owners_[i] = std::move(data);
     std::lock_guard<std::mutex> hold(lock_);
-    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->frames(), 0, 1.0f};
+    voices_[i] = Voice{owners_[i]->samples.data(), owners_[i]->channels, owners_[i]->frames(), 0, 1.0f};
     playing_[i].store(false, std::memory_order_relaxed);
     return i;
   }
@@ -270,6 +328,11 @@ void AudioDevice::freeSlot(int slot) {
     playing_[slot].store(false, std::memory_order_relaxed);
   }
   owners_[slot].reset();  // the data goes outside the lock, once the callback can no longer see it
+}
+
+uint64_t AudioDevice::limitedFrames() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return limiter_.limitedFrames();
 }
 
 void AudioDevice::attachSource(MixSource* source) {

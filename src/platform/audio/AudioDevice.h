@@ -1,7 +1,7 @@
 // The one audio output: an SDL2 device (stereo float, 48 kHz preferred) whose callback mixes every playing effect
-// buffer and the music synthesizer. The main thread only creates, starts, stops, sets volumes and polls; each such
-// command takes the mix lock for a few assignments, and polling reads values the mix publishes without the lock. The
-// callback never allocates and never touches a file.
+// buffer and the music synthesizer and limits the sum (PeakLimiter), so the output never clips. The main thread only
+// creates, starts, stops, sets volumes and polls; each such command takes the mix lock for a few assignments, and
+// polling reads values the mix publishes without the lock. The callback never allocates and never touches a file.
 //
 // Pull mode: with no device (openOffline) or with the device's output switched off (setPullMode), the mix advances
 // only when render is called, so a capture run can write its audio in step with its frames.
@@ -30,11 +30,41 @@ struct PcmFormat {
   int bitsPerSample = 0;  // 8 (unsigned) or 16 (signed little-endian)
 };
 
-// Effect samples converted once to the device's layout: interleaved stereo float at the device rate.
+// Effect samples converted once to the device's rate, kept as 16-bit samples in the file's own channel count (a mono
+// effect takes a quarter of the room of its stereo float form); the mix widens them as it adds them in.
 // Shared by an effect buffer and its duplicates.
 struct SoundData {
-  std::vector<float> samples;  // 2 per frame
-  size_t frames() const { return samples.size() / 2; }
+  int channels = 1;              // 1 or 2
+  std::vector<int16_t> samples;  // interleaved, `channels` per frame
+  size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+  // One sample as the mix hears it, in -1..1.
+  float at(size_t frame, int channel) const;
+};
+
+// The mix's last stage. The effects and the music are summed in float, with room above full scale, and this limiter
+// brings the sum under kCeiling: a sample that would pass the ceiling lowers the gain at once to exactly what it
+// needs, the gain holds for kHoldSeconds and then returns towards 1 over about kReleaseSeconds, never above what the
+// current sample allows. While the mix stays under the ceiling the gain is 1 and nothing is changed, so effects and
+// music keep their levels against each other; a burst over it is turned down as a whole, not cut flat.
+class PeakLimiter {
+ public:
+  static constexpr float kCeiling = 0.8912509f;  // -1 dBFS
+  static constexpr float kHoldSeconds = 0.02f;
+  static constexpr float kReleaseSeconds = 0.15f;
+
+  void reset(int sampleRate);
+  // Interleaved stereo, in place.
+  void process(float* stereo, int frames);
+  float gain() const { return gain_; }
+  // Frames the limiter has turned down since the reset.
+  uint64_t limitedFrames() const { return limited_; }
+
+ private:
+  float gain_ = 1.0f;
+  float release_ = 1.0f;  // the share of the way back to 1 taken each frame
+  int holdFrames_ = 0;
+  int hold_ = 0;
+  uint64_t limited_ = 0;
 };
 
 // Something the mixer adds into its output, called with the mix lock held (the music synthesizer).
@@ -106,6 +136,8 @@ class AudioDevice {
   // A buffer over converted data; invalid when every slot is taken or the device is closed.
   EffectBuffer createBuffer(std::shared_ptr<const SoundData> data);
   int buffersInUse() const;
+  // Frames of output the limiter has turned down since the device opened.
+  uint64_t limitedFrames();
 
   void attachSource(MixSource* source);  // null detaches; the source must outlive the attachment
   // The lock the mix runs under; a source takes it for its own commands from the main thread.
@@ -114,7 +146,8 @@ class AudioDevice {
  private:
   friend class EffectBuffer;
   struct Voice {
-    const float* samples = nullptr;
+    const int16_t* samples = nullptr;
+    int channels = 1;
     size_t frames = 0;
     size_t position = 0;
     float gain = 1.0f;
@@ -131,6 +164,7 @@ class AudioDevice {
   bool pull_ = false;                        // read by the callback under the lock
   MixSource* source_ = nullptr;              // under the lock
   std::array<Voice, kMaxBuffers> voices_{};  // under the lock
+  PeakLimiter limiter_;                      // under the lock
   // Written under the lock, read without it, so that polling a buffer never waits for a mix to finish.
   std::array<std::atomic<bool>, kMaxBuffers> playing_{};
   std::array<std::shared_ptr<const SoundData>, kMaxBuffers> owners_{};  // main thread only

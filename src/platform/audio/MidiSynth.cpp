@@ -85,7 +85,7 @@ MidiSynth::~MidiSynth() {
 
 bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   if (synth_) return true;
-  if (!device.isOpen() || !isSoundfont2(soundfont)) return false;
+  if (!device.isOpen() || soundfont == failedSoundfont_ || !isSoundfont2(soundfont)) return false;
   silenceFluidLog();
   fluid_settings_t* settings = new_fluid_settings();
   if (!settings) return false;
@@ -94,8 +94,7 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
   fluid_settings_setnum(settings, "synth.gain", kSynthGain);
   fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth || fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
-    if (synth) delete_fluid_synth(synth);
+  if (!synth) {
     delete_fluid_settings(settings);
     return false;
   }
@@ -105,14 +104,30 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   scratch_.assign(static_cast<size_t>(kScratchFrames) * AudioDevice::kChannels, 0.0f);
   file_.reserve(kTrackBytesReserve);
   spare_.reserve(kTrackBytesReserve);
-  device.attachSource(this);
+  soundfontResult_ = FLUID_FAILED;
+  soundfontLoader_ = std::thread([this, synth, path = soundfont] {
+    soundfontResult_ = fluid_synth_sfload(synth, path.c_str(), 1);
+    if (soundfontResult_ == FLUID_FAILED) failedSoundfont_ = path;
+  });
   return true;
 }
 
-void MidiSynth::close() {
-  if (!synth_) return;
-  device_->attachSource(nullptr);
-  unload();
+void MidiSynth::awaitSoundfont() {
+  if (!soundfontLoader_.joinable()) return;
+  soundfontLoader_.join();
+  if (soundfontResult_ == FLUID_FAILED) {
+    releaseSynth();
+    return;
+  }
+  device_->attachSource(this);
+}
+
+bool MidiSynth::isOpen() {
+  awaitSoundfont();
+  return synth_ != nullptr;
+}
+
+void MidiSynth::releaseSynth() {
   delete_fluid_synth(synthOf(synth_));
   delete_fluid_settings(settingsOf(settings_));
   synth_ = nullptr;
@@ -120,6 +135,14 @@ void MidiSynth::close() {
   device_ = nullptr;
   preloaded_.clear();
   preloadedBytes_ = 0;
+}
+
+void MidiSynth::close() {
+  awaitSoundfont();
+  if (!synth_) return;
+  device_->attachSource(nullptr);
+  unload();
+  releaseSynth();
 }
 
 bool MidiSynth::preload(const std::string& path) {
@@ -134,6 +157,7 @@ bool MidiSynth::preload(const std::string& path) {
 }
 
 bool MidiSynth::load(const std::string& path) {
+  awaitSoundfont();
   unload();
   if (!synth_) return false;
   const auto kept =
@@ -146,6 +170,7 @@ bool MidiSynth::load(const std::string& path) {
 }
 
 bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
+  awaitSoundfont();
   unload();
   SmfInfo info;
   if (!synth_ || !readSmf(bytes.data(), bytes.size(), info)) return false;
@@ -168,6 +193,7 @@ bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
 }
 
 void MidiSynth::unload() {
+  awaitSoundfont();
   if (!player_) return;
   std::lock_guard<std::mutex> hold(device_->mixLock());
   fluid_player_stop(playerOf(player_));
@@ -190,6 +216,7 @@ void MidiSynth::startPlayerLocked() {
 }
 
 void MidiSynth::play() {
+  awaitSoundfont();
   if (!player_) return;
   std::lock_guard<std::mutex> hold(device_->mixLock());
   fluid_player_t* p = playerOf(player_);
@@ -212,6 +239,7 @@ void MidiSynth::play() {
 }
 
 void MidiSynth::stop() {
+  awaitSoundfont();
   if (!player_) return;
   std::lock_guard<std::mutex> hold(device_->mixLock());
   fluid_player_stop(playerOf(player_));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
@@ -26,11 +27,14 @@ class MidiSynth final : public MixSource {
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
 
-  // Creates the synthesizer at the device's rate, loads the soundfont and joins the device's mix.
-  // False (and nothing held) when the device is closed or the soundfont cannot be loaded. True when already open.
+  // Creates the synthesizer at the device's rate and starts loading the soundfont on a thread of its own, so that
+  // start-up goes on meanwhile; the synthesizer joins the device's mix once the soundfont is in. Every later
+  // command waits for the load first (isOpen included), and a soundfont that does not load leaves the synthesizer
+  // closed, as if open had failed. False (and nothing held) when the device is closed or the file is no soundfont;
+  // false again for a soundfont that failed to load before. True when already open.
   bool open(AudioDevice& device, const std::string& soundfont);
   void close();
-  bool isOpen() const { return synth_ != nullptr; }
+  bool isOpen();
 
   // Reads and checks the file, then gives it to a fresh player (music time starts at zero). False when the file
   // cannot be read or is not a playable MIDI file; no track is then loaded.
@@ -62,15 +66,20 @@ class MidiSynth final : public MixSource {
   void mixInto(float* out, int frames) override;
 
  private:
+  void awaitSoundfont();  // main thread: the load's end, and the mix joined (or everything released on failure)
+  void releaseSynth();
   void startPlayerLocked();
   void publishLocked();  // the player's tick and status, for polling without the lock
 
   AudioDevice* device_ = nullptr;
-  void* settings_ = nullptr;    // fluid_settings_t
-  void* synth_ = nullptr;       // fluid_synth_t
-  void* player_ = nullptr;      // fluid_player_t
-  std::vector<uint8_t> file_;   // the loaded track's bytes (the player keeps its own copy)
-  std::vector<uint8_t> spare_;  // storage the next track is read into; it and file_'s trade places
+  void* settings_ = nullptr;     // fluid_settings_t
+  void* synth_ = nullptr;        // fluid_synth_t
+  void* player_ = nullptr;       // fluid_player_t
+  std::thread soundfontLoader_;  // while the soundfont loads; only it touches the synthesizer meanwhile
+  int soundfontResult_ = 0;      // the load's result, read after the join
+  std::string failedSoundfont_;  // a soundfont that did not load is not tried again
+  std::vector<uint8_t> file_;    // the loaded track's bytes (the player keeps its own copy)
+  std::vector<uint8_t> spare_;   // storage the next track is read into; it and file_'s trade places
   struct Preloaded {
     std::string path;
     std::vector<uint8_t> bytes;

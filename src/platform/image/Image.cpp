@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/file/OutsideFile.h"
 #include "platform/image/ImageReaders_local.h"
@@ -105,7 +106,7 @@ Image halve(const Image& src) {
 
 }  // namespace
 
-MipChain buildMipChain(const Image& image, int levelCount) {
+MipChain buildMipChain(Image image, int levelCount) {
   MipChain chain;
   if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * image.height * 4) {
     return chain;
@@ -113,7 +114,7 @@ MipChain buildMipChain(const Image& image, int levelCount) {
   const int full = fullMipLevels(image.width, image.height);
   const int count = levelCount <= 0 ? full : std::min(levelCount, full);
   chain.images.reserve(count);
-  chain.images.push_back(image);
+  chain.images.push_back(std::move(image));
   for (int i = 1; i < count; ++i) chain.images.push_back(halve(chain.images.back()));
   chain.levels.reserve(count);
   for (const Image& level : chain.images) chain.levels.push_back({level.width, level.height, level.pixels.data()});

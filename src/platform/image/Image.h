@@ -28,7 +28,7 @@ struct Image {
 bool loadImage(const std::string& path, Image* out, std::string* error = nullptr);
 bool loadImage(const uint8_t* data, size_t size, Image* out, std::string* error = nullptr);
 
-// A mip chain: images[0] is a copy of the source, each further level half the size (at least 1) by a box filter.
+// A mip chain: images[0] is the source itself, each further level half the size (at least 1) by a box filter.
 // levels[] points into images[] in the form the graphics device takes; move it, never copy it.
 struct MipChain {
   std::vector<Image> images;
@@ -42,7 +42,8 @@ struct MipChain {
 };
 
 // levelCount 0 builds the complete chain down to 1x1; a larger count than the complete chain is cut to it.
-MipChain buildMipChain(const Image& image, int levelCount);
+// The source becomes level 0: move it in when it is not needed afterwards, so no second copy is made.
+MipChain buildMipChain(Image image, int levelCount);
 
 // Number of levels of a complete chain for a width x height image.
 int fullMipLevels(int width, int height);

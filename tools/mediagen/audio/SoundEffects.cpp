@@ -1,5 +1,6 @@
 #include "audio/SoundEffects.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,6 +22,32 @@ Sound blank(double seconds) {
 
 double timeOf(size_t i) {
   return static_cast<double>(i) / kRate;
+}
+
+// The RMS of the loudest stretch of kLoudnessWindow seconds (the whole sound when it is shorter): how loud the
+// effect is heard against the music, which a peak does not tell (a pipe's steady tone and a bang of the same peak
+// differ by 10 dB).
+double loudness(const Sound& s) {
+  const size_t n = s.samples.size();
+  const size_t w = std::min(n, static_cast<size_t>(kLoudnessWindow * s.rate));
+  if (w == 0) return 0;
+  double sum = 0, best = 0;
+  for (size_t i = 0; i < n; ++i) {
+    sum += s.samples[i] * s.samples[i];
+    if (i >= w) sum -= s.samples[i - w] * s.samples[i - w];
+    if (i + 1 >= w) best = std::fmax(best, sum);
+  }
+  return std::sqrt(best / static_cast<double>(w));
+}
+
+// Fades and peaks the effect at kEffectPeak, then brings its loudness down to kEffectLoudness: every effect sits a
+// few decibels over the music, so none jumps out of the mix. One that is quieter than that stays at its peak.
+void level(Sound& s, double fadeIn, double fadeOut) {
+  normalise(s, kEffectPeak, fadeIn, fadeOut);
+  const double loud = loudness(s);
+  if (loud <= kEffectLoudness) return;
+  const double gain = kEffectLoudness / loud;
+  for (double& v : s.samples) v *= gain;
 }
 
 // A small outdoor-sounding reverb (four combs into two all-passes), mixed in at `wet`.
@@ -111,7 +138,7 @@ Sound click() {
     const double tone = std::sin(2 * kPi * 1900 * t) * attackDecay(t, 0.0005, 0.012) * 0.5;
     s.samples[i] = tick + tone;
   }
-  normalise(s, kEffectPeak, 0.0003, 0.02);
+  level(s, 0.0003, 0.02);
   return s;
 }
 
@@ -133,7 +160,7 @@ Sound gumBurst() {
     s.samples[i] = crack + thump + flutter * 1.4;
   }
   addReverb(s, 0.15, 0.4);
-  normalise(s, kEffectPeak, 0.0005, 0.05);
+  level(s, 0.0005, 0.05);
   return s;
 }
 
@@ -177,7 +204,7 @@ Sound gumEat() {
       s.samples[first + j] += std::sin(2 * kPi * ph) * attackDecay(x, 0.002, 0.015) * 0.7;
     }
   }
-  normalise(s, kEffectPeak, 0.005, 0.05);
+  level(s, 0.005, 0.05);
   return s;
 }
 
@@ -218,7 +245,7 @@ Sound cheerFoot() {
     s.samples[i] = stamp + crunch + cheer;
   }
   addReverb(s, 0.12, 0.6);
-  normalise(s, kEffectPeak, 0.002, 0.08);
+  level(s, 0.002, 0.08);
   return s;
 }
 
@@ -259,7 +286,7 @@ Sound sneeze() {
     s.samples[i] = v;
   }
   addReverb(s, 0.1, 0.5);
-  normalise(s, kEffectPeak, 0.01, 0.1);
+  level(s, 0.01, 0.1);
   return s;
 }
 
@@ -301,7 +328,7 @@ Sound blowDudka() {
     s.samples[i] = (tone * 0.5 + breath) * env;
   }
   addReverb(s, 0.25, 1.2);
-  normalise(s, kEffectPeak, 0.01, 0.1);
+  level(s, 0.01, 0.1);
   return s;
 }
 
@@ -331,7 +358,7 @@ Sound corkOut() {
     s.samples[i] = sq + pop + fizz.process(rng.noise() * 0.5 + crack) * fz * 0.35;
   }
   addReverb(s, 0.1, 0.4);
-  normalise(s, kEffectPeak, 0.005, 0.08);
+  level(s, 0.005, 0.08);
   return s;
 }
 
@@ -348,7 +375,7 @@ Sound feather() {
     const double n = rng.noise();
     s.samples[i] = bp1.process(n) * bump(t, 0.0, 0.5) + bp2.process(n) * bump(t, 0.25, 0.85) * 0.7;
   }
-  normalise(s, kEffectPeak, 0.01, 0.05);
+  level(s, 0.01, 0.05);
   return s;
 }
 
@@ -399,7 +426,7 @@ Sound burstRocket() {
   explosion(s, rng, 0.2, 2.2, 1.0);
   crackle(s, rng, 0.35, 2.4, 90, 0.35);
   addReverb(s, 0.35, 1.8);
-  normalise(s, kEffectPeak, 0.01, 0.2);
+  level(s, 0.01, 0.2);
   return s;
 }
 
@@ -434,7 +461,7 @@ Sound salute(int variant) {
       break;
   }
   addReverb(s, 0.3, 1.5);
-  normalise(s, kEffectPeak, 0.002, 0.2);
+  level(s, 0.002, 0.2);
   return s;
 }
 
@@ -469,7 +496,7 @@ Sound splash() {
     }
   }
   addReverb(s, 0.12, 0.6);
-  normalise(s, kEffectPeak, 0.002, 0.1);
+  level(s, 0.002, 0.1);
   return s;
 }
 
