@@ -290,7 +290,8 @@ std::string fixedPixelShader(const PixelStates& k) {
   return head + std::string(kFragmentShader);
 }
 
-// The final pass: the back buffer scaled into the window, through the gamma table.
+// The present pass through a ramp that is not the identity: the back buffer drawn into the window (scaled where the
+// sizes differ), each value rounded back to its 8 bits and passed through the ramp.
 constexpr const char* kPresentVertex = R"(#version 330 core
 out vec2 vUv;
 void main() {
@@ -299,16 +300,27 @@ void main() {
   gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-constexpr const char* kPresentFragment = R"(#version 330 core
+// A straight ramp, entry i = i x level: the output is round(i x level / 255), worked in integers, so it is exact.
+constexpr const char* kPresentScaleFragment = R"(#version 330 core
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
-uniform sampler2D uGamma;  // 256 x 1, red, green and blue ramps
+uniform int uLevel;
 void main() {
-  vec3 c = texture(uScene, vUv).rgb;
-  vec3 i = (floor(c * 255.0 + 0.5) + 0.5) / 256.0;
-  fragColor = vec4(texture(uGamma, vec2(i.r, 0.5)).r, texture(uGamma, vec2(i.g, 0.5)).g,
-                   texture(uGamma, vec2(i.b, 0.5)).b, 1.0);
+  ivec3 i = ivec3(texture(uScene, vUv).rgb * 255.0 + 0.5);
+  fragColor = vec4(vec3(min((i * uLevel + 127) / 255, ivec3(255))) / 255.0, 1.0);
+}
+)";
+// Any other ramp: its 8-bit outputs in a 256 x 1 table.
+constexpr const char* kPresentTableFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform sampler2D uTable;
+void main() {
+  ivec3 i = ivec3(texture(uScene, vUv).rgb * 255.0 + 0.5);
+  fragColor = vec4(texelFetch(uTable, ivec2(i.r, 0), 0).r, texelFetch(uTable, ivec2(i.g, 0), 0).g,
+                   texelFetch(uTable, ivec2(i.b, 0), 0).b, 1.0);
 }
 )";
 
@@ -537,10 +549,17 @@ ColorValue argbToColor(uint32_t argb) {
 // clears it when it goes first.
 struct GlDevice::Link {
   GlDevice* device = nullptr;
-  void textureGone(GLuint id) {
+  // Before texture t (GL name id) is deleted: the draws held back that use it go out, and no stage keeps it, so a
+  // later draw is untextured until a texture is set, and a new texture made at the same address is bound anew.
+  void textureGone(const Texture* t, GLuint id) {
     if (!device) return;
     device->flush();
     if (device->boundTexture_ == int64_t{id}) device->boundTexture_ = -1;
+    for (int stage = 0; stage < kTextureStages; ++stage) {
+      if (device->state_.texture[stage] != t) continue;
+      device->state_.setTexture(stage, nullptr);
+      if (stage == 0) device->dirtyTexture_ = true;
+    }
   }
 };
 
@@ -551,7 +570,7 @@ class GlTexture : public Texture {
   GlTexture(GLuint id, int w, int h, int levels, std::shared_ptr<GlDevice::Link> link)
       : id_(id), w_(w), h_(h), levels_(levels), link_(std::move(link)) {}
   ~GlTexture() override {
-    link_->textureGone(id_);
+    link_->textureGone(this, id_);
     glDeleteTextures(1, &id_);
   }
   int width() const override { return w_; }
@@ -689,11 +708,15 @@ bool GlDevice::init(int width, int height, std::string* error) {
     if (error) *error = "OpenGL 3.3 is not available";
     return false;
   }
-  presentProgram_ = link(kPresentVertex, kPresentFragment, error);
-  if (!presentProgram_) return false;
-  glUseProgram(presentProgram_);
-  glUniform1i(glGetUniformLocation(presentProgram_, "uScene"), 0);
-  glUniform1i(glGetUniformLocation(presentProgram_, "uGamma"), 1);
+  scaleProgram_ = link(kPresentVertex, kPresentScaleFragment, error);
+  tableProgram_ = scaleProgram_ ? link(kPresentVertex, kPresentTableFragment, error) : 0;
+  if (!tableProgram_) return false;
+  glUseProgram(scaleProgram_);
+  glUniform1i(glGetUniformLocation(scaleProgram_, "uScene"), 0);
+  scaleLevelLoc_ = glGetUniformLocation(scaleProgram_, "uLevel");
+  glUseProgram(tableProgram_);
+  glUniform1i(glGetUniformLocation(tableProgram_, "uScene"), 0);
+  glUniform1i(glGetUniformLocation(tableProgram_, "uTable"), 1);
 
   // The general program first, then one for each built-in combination of states.
   static_assert(1 + kBuiltInProgramCount <= kMaxPrograms);
@@ -743,17 +766,17 @@ bool GlDevice::init(int width, int height, std::string* error) {
   link_ = std::make_shared<Link>();
   link_->device = this;
 
-  // Identity gamma until told otherwise.
-  glGenTextures(1, &gammaTex_);
-  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  // The ramp's table (read only by texelFetch); the identity until told otherwise.
+  glGenTextures(1, &gammaTable_);
+  glBindTexture(GL_TEXTURE_2D, gammaTable_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  uint16_t identity[256 * 3];
-  for (int i = 0; i < 256; ++i) identity[i * 3] = identity[i * 3 + 1] = identity[i * 3 + 2] = uint16_t(i * 257);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  uint8_t identity[256 * 4];
+  for (int i = 0; i < 256; ++i)
+    identity[i * 4] = identity[i * 4 + 1] = identity[i * 4 + 2] = identity[i * 4 + 3] = uint8_t(i);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, identity);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, identity);
 
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glBindVertexArray(vao_);
@@ -768,12 +791,13 @@ GlDevice::~GlDevice() {
   if (link_) link_->device = nullptr;  // textures that outlive the device just delete themselves
   releaseBackBuffer();
   for (int i = 0; i < programCount_; ++i) glDeleteProgram(programs_[i]);
-  if (presentProgram_) glDeleteProgram(presentProgram_);
+  if (scaleProgram_) glDeleteProgram(scaleProgram_);
+  if (tableProgram_) glDeleteProgram(tableProgram_);
   glDeleteVertexArrays(1, &vao_);
   glDeleteVertexArrays(1, &presentVao_);
   glDeleteBuffers(1, &streamBuffer_);
   glDeleteSamplers(1, &sampler_);
-  glDeleteTextures(1, &gammaTex_);
+  glDeleteTextures(1, &gammaTable_);
 }
 
 bool GlDevice::makeBackBuffer(int width, int height) {
@@ -795,6 +819,12 @@ bool GlDevice::makeBackBuffer(int width, int height) {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  GLint depthBits = 0, stencilBits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                        &depthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &stencilBits);
+  depthStencil_ = {ok ? depthBits : 0, ok ? stencilBits : 0};
   glViewport(0, 0, width, height);
   boundTexture_ = -1;
   dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFixed_ = dirtySampler_ = dirtyFormat_ = dirtyTexture_ = true;
@@ -842,22 +872,40 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
 }
 
 void GlDevice::presentPass(uint32_t target, int dw, int dh) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, dw, dh);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  PresentRect r = letterbox(width_, height_, dw, dh);
+  const PresentRect r = letterbox(width_, height_, dw, dh);
+  programPassRan_ = false;
+  // Black bars only where the picture leaves some; a picture that fills the drawable needs no clear.
+  if (r.width < dw || r.height < dh) {
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (r.width <= 0) return;
+  const bool sameSize = r.width == width_ && r.height == height_;
+  if (gammaPass_ == GammaPass::Copy) {
+    // The back buffer is stored top row first, the window bottom row first: the blit turns it over.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, width_, height_, r.x, r.y + r.height, r.x + r.width, r.y, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    return;
+  }
+  programPassRan_ = true;
   glViewport(r.x, r.y, r.width, r.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(presentProgram_);
+  if (gammaPass_ == GammaPass::Scale) {
+    glUseProgram(scaleProgram_);
+    glUniform1i(scaleLevelLoc_, gammaLevel_);
+  } else {
+    glUseProgram(tableProgram_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gammaTable_);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glBindVertexArray(presentVao_);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, gammaTex_);
-  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, colorTex_);
   glBindSampler(0, 0);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -865,6 +913,7 @@ void GlDevice::presentPass(uint32_t target, int dw, int dh) {
 
 void GlDevice::resumeDrawing() {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  if (!programPassRan_) return;  // a blit changes no other state
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);
@@ -901,6 +950,7 @@ bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (ok) {
     presentPass(fb, dw, dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
     size_t row = size_t(dw) * 4;
     rgba->resize(row * dh);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1019,16 +1069,24 @@ void GlDevice::setVertexFormat(uint32_t fvf) {
 
 void GlDevice::setGammaRamp(const GammaRamp& ramp) {
   flush();
-  gammaOnDisplay_ = !softwareGammaOnly_ && window_.setGammaRamp(ramp.red, ramp.green, ramp.blue);
-  uint16_t table[256 * 3];
+  uint8_t table[256 * 4];
+  bool identity = true, straight = true;
+  const uint16_t* channels[3] = {ramp.red, ramp.green, ramp.blue};
+  const unsigned level = ramp.red[1];
   for (int i = 0; i < 256; ++i) {
-    table[i * 3] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.red[i];
-    table[i * 3 + 1] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.green[i];
-    table[i * 3 + 2] = gammaOnDisplay_ ? uint16_t(i * 257) : ramp.blue[i];
+    for (int c = 0; c < 3; ++c) {
+      const uint16_t v = channels[c][i];
+      table[i * 4 + c] = rampOutput(v);
+      identity = identity && table[i * 4 + c] == i;
+      straight = straight && level <= 255 && v == i * level;
+    }
+    table[i * 4 + 3] = 255;
   }
-  glBindTexture(GL_TEXTURE_2D, gammaTex_);
+  gammaPass_ = identity ? GammaPass::Copy : straight ? GammaPass::Scale : GammaPass::Table;
+  gammaLevel_ = static_cast<int>(level);
+  glBindTexture(GL_TEXTURE_2D, gammaTable_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT, table);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, table);
   boundTexture_ = -1;
   dirtyTexture_ = true;
 }
@@ -1447,7 +1505,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   auto* vb = dynamic_cast<const GlVertexBuffer*>(state_.stream);
   uint32_t stride = state_.streamStride;
   uint64_t count = verticesForPrimitives(type, primitiveCount);
-  if (!vb || count == 0 || stride == 0) return;
+  if (!vb || count == 0 || stride == 0 || !drawing_) return;
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
   flush();
   if (!prepareDraw(stride)) return;
@@ -1464,7 +1522,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
 
 void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
   uint64_t count = verticesForPrimitives(type, primitiveCount);
-  if (!vertices || count == 0 || stride == 0) return;
+  if (!vertices || count == 0 || stride == 0 || !drawing_) return;
   GLenum mode = primitiveMode(type);
   uint64_t bytes = count * stride;
   uint32_t fvf = state_.fvf;
@@ -1504,7 +1562,7 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
   auto* ib = dynamic_cast<const GlIndexBuffer*>(state_.indices);
   uint32_t stride = state_.streamStride;
   uint64_t count = verticesForPrimitives(type, primitiveCount);
-  if (!vb || !ib || count == 0 || stride == 0) return;
+  if (!vb || !ib || count == 0 || stride == 0 || !drawing_) return;
   if (uint64_t{startIndex} + count > ib->count()) return;
   uint64_t vertices = vb->size() / stride;
   for (uint64_t k = 0; k < count; ++k)
