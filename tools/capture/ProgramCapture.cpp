@@ -121,6 +121,7 @@ int captureProgram(const ProgramRun& runIn) {
     app.setExitHandler([&ended](int) { ended = true; });
     app.setGraphicsSystem(system.get());
     if (failed(app.create())) status = 1;  // the framework has said why
+    if (gfx::GlDevice* device = system->glDevice(); device && run.drawNothing) device->setDrawing(false);
     std::vector<uint8_t> pixels;
     long mixed = 0;  // audio frames rendered so far
     bool fireworksBegun = false;
