@@ -19,6 +19,12 @@
 // states the draw cannot see (transforms and lights for pre-transformed vertices) wait until a draw needs them.
 // Held-back draws go out before anything that could see or change what they draw: a real state change, a draw
 // from a buffer, a clear, present, a read-back, a texture or buffer being made or destroyed, endScene().
+//
+// The parts, one file each: GlDevice.cpp (making the device, the back buffer, clears, read-backs), GlPrograms.*
+// (the shader texts, the built-in programs and which one a draw uses), GlStateShadow.cpp (the recorded states and
+// bringing GL up to them before a draw), GlBatcher.cpp (the draws and the batching of client-memory draws),
+// GlPresent.cpp (the present pass and the gamma ramp), GlTextures.cpp (textures and buffers); GlDeviceParts.h
+// holds what they share.
 #pragma once
 
 #include <algorithm>
@@ -123,6 +129,8 @@ class GlDevice : public GraphicsDevice {
  private:
   explicit GlDevice(win::Window& window);
   bool init(int width, int height, std::string* error);
+  bool initPrograms(std::string* error);  // the general program and the built-in ones
+  bool initPresent(std::string* error);   // the present pass's programs and the ramp's table
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
