@@ -8,7 +8,10 @@ std::unique_ptr<gfx::Texture> loadTextureFile(gfx::GraphicsDevice& device, const
   if (!image::loadImage(name, &img)) return nullptr;
   image::MipChain chain = image::buildMipChain(img, mipLevels);
   if (chain.levels.empty()) return nullptr;
-  return device.createTexture(chain.levels.data(), static_cast<int>(chain.levels.size()));
+  std::unique_ptr<gfx::Texture> texture =
+      device.createTexture(chain.levels.data(), static_cast<int>(chain.levels.size()));
+  if (texture) device.nameTexture(texture.get(), name);
+  return texture;
 }
 
 }  // namespace floeplay

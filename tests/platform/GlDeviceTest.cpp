@@ -164,6 +164,38 @@ TEST_F(GlDeviceTest, ReportsItsDepthAndStencil) {
   EXPECT_STREQ(DepthStencilName({}).text, "");
 }
 
+// The fragment count of a frame: every fragment a draw covers, and those the depth test lets through, per draw
+// and per pixel; the picture is the same as without counting.
+TEST_F(GlDeviceTest, FragmentCountPerDrawAndPerPixel) {
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setRenderState(RenderState::ZFunc, kCmpLess);
+  dev_->beginFragmentCount();
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);  // the whole screen
+  screenQuad(0, 0, 32, 16, 0.7f, 0xFFFF0000);        // behind it: covers 512 pixels, none drawn
+  screenQuad(32, 32, 64, 64, 0.2f, 0xFF0000FF);      // in front: 1024, all drawn
+  std::vector<GlDevice::DrawFragments> draws;
+  std::vector<uint8_t> perPixel;
+  dev_->endFragmentCount(&draws, &perPixel);
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].produced, 4096u);
+  EXPECT_EQ(draws[0].passed, 4096u);
+  EXPECT_EQ(draws[1].produced, 512u);
+  EXPECT_EQ(draws[1].passed, 0u);
+  EXPECT_EQ(draws[2].produced, 1024u);
+  EXPECT_EQ(draws[2].passed, 1024u);
+  EXPECT_TRUE(draws[0].screen);
+  ASSERT_EQ(perPixel.size(), size_t(kSize) * kSize);
+  EXPECT_EQ(perPixel[5 * kSize + 5], 2);    // the first two
+  EXPECT_EQ(perPixel[40 * kSize + 40], 2);  // the first and the third
+  EXPECT_EQ(perPixel[20 * kSize + 5], 1);
+  expectPixel(5, 5, {0, 255, 0}, 0);
+  expectPixel(40, 40, {0, 0, 255}, 0);
+  // Drawing goes on as before once counting stops.
+  screenQuad(0, 0, 8, 8, 0.1f, 0xFFFFFFFF);
+  expectPixel(4, 4, {255, 255, 255}, 0);
+}
+
 TEST(GlDeviceGamma, RampOutputs) {
   // The program's ramps are entry i = i x level: full brightness passes every value, lower levels scale by
   // level / 255, rounded.

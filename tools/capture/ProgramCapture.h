@@ -41,6 +41,10 @@ struct ProgramRun {
   // The scene runs and the frames are cleared and presented, but nothing is drawn into them (what a frame costs
   // around the scene's own drawing); the loading screens are drawn as usual.
   bool drawNothing = false;
+  // Below 0: none. Else the fragment report on the frame nearest that scene time: PREFIX.md (the table, see
+  // FragmentReport.h) and PREFIX-heat.png (fragments per pixel).
+  double fragmentsAt = -1;
+  std::string fragmentsPrefix;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

@@ -54,11 +54,12 @@ void GlDevice::flush() {
   bindStreamAttributes(batchFvf_, batchStride_);
   if (base)
     for (int i = 0; i < n; ++i) first_[i] += base;
-  if (n == 1)
-    glDrawArrays(batchMode_, first_[0], count_[0]);
-  else
-    glMultiDrawArrays(batchMode_, first_.data(), count_.data(), n);
-  ++submissions_;
+  submit([&] {
+    if (n == 1)
+      glDrawArrays(batchMode_, first_[0], count_[0]);
+    else
+      glMultiDrawArrays(batchMode_, first_.data(), count_.data(), n);
+  });
 }
 
 void GlDevice::setBatching(bool on) {
@@ -81,8 +82,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
     boundStride_ = stride;
     boundFvf_ = state_.fvf;
   }
-  glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
-  ++submissions_;
+  submit([&] { glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count)); });
 }
 
 void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
@@ -99,8 +99,7 @@ void GlDevice::drawPrimitiveUp(Primitive type, uint32_t primitiveCount, const vo
     if (bytes > uint64_t{INT32_MAX}) return;
     int32_t first = streamUpload(vertices, static_cast<size_t>(bytes), stride);
     bindStreamAttributes(fvf, stride);
-    glDrawArrays(mode, first, static_cast<GLsizei>(count));
-    ++submissions_;
+    submit([&] { glDrawArrays(mode, first, static_cast<GLsizei>(count)); });
     return;
   }
   std::memcpy(staging_.data() + batchBytes_, vertices, static_cast<size_t>(bytes));
@@ -142,10 +141,11 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
     boundFvf_ = state_.fvf;
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->id());
-  glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
-                           static_cast<GLint>(baseVertex));
-  ++submissions_;
+  submit([&] {
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2),
+                             static_cast<GLint>(baseVertex));
+  });
 }
 
 }  // namespace floeplay::gfx

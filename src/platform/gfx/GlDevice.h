@@ -92,6 +92,22 @@ class GlDevice : public GraphicsDevice {
   // GL draw calls issued so far (one per submission, however many draws it carries).
   uint64_t submissions() const { return submissions_; }
 
+  // Fragment counting, for a report on a frame (not for the show: every draw goes out on its own, drawn twice).
+  struct DrawFragments {
+    const Texture* texture = nullptr;  // stage 0's
+    bool screen = false;               // pre-transformed vertices
+    bool blended = false;
+    uint64_t produced = 0;  // fragments the draw's primitives cover (alpha-tested ones that pass it), depth aside
+    uint64_t passed = 0;    // of those, the ones the depth test let through, which were drawn
+  };
+  // From the next draw on, every submission is counted, and the stencil counts the fragments of each pixel.
+  void beginFragmentCount();
+  // The draws counted since beginFragmentCount, and per pixel (top row first) the fragments produced there, up to
+  // 255. Counting stops.
+  void endFragmentCount(std::vector<DrawFragments>* draws, std::vector<uint8_t>* perPixel);
+  // The file a texture was made from (see nameTexture), or "".
+  static const char* textureName(const Texture* t);
+
   // GraphicsDevice
   DeviceStatus testCooperativeLevel() override { return status_; }
   void clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
@@ -112,6 +128,7 @@ class GlDevice : public GraphicsDevice {
   void lightEnable(int index, bool on) override;
   void setVertexFormat(uint32_t fvf) override;
   void setGammaRamp(const GammaRamp& ramp) override;
+  void nameTexture(Texture* texture, const char* name) override;
 
   std::unique_ptr<Texture> createTexture(const ImageLevel* levels, int levelCount) override;
   std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t fvf) override;
@@ -150,6 +167,11 @@ class GlDevice : public GraphicsDevice {
   void bindTexture(uint32_t id);
   void forgetFixedStates();
   void setEnabled(uint32_t cap, int* known, bool on);
+  // Issues one GL draw call (issue), counted while a fragment count runs.
+  template <typename Issue>
+  void submit(const Issue& issue);
+  void beginCountedDraw();
+  void endCountedDraw();
 
   win::Window& window_;
   int width_ = 0, height_ = 0;
@@ -202,6 +224,11 @@ class GlDevice : public GraphicsDevice {
   int gammaLevel_ = 255;         // for GammaPass::Scale
   bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back
   bool drawing_ = true;
+
+  // Fragment counting: on, the batching it turned off, the queries, and the draws counted.
+  bool counting_ = false, batchingBeforeCount_ = true;
+  uint32_t queries_[2] = {};
+  std::vector<DrawFragments> counted_;
 };
 
 }  // namespace floeplay::gfx

@@ -122,11 +122,17 @@ class GlTexture : public Texture {
   int height() const override { return h_; }
   int levels() const override { return levels_; }
   GLuint id() const { return id_; }
+  const char* name() const { return name_; }
+  void setName(const char* name) {
+    std::strncpy(name_, name ? name : "", sizeof name_ - 1);
+    name_[sizeof name_ - 1] = 0;
+  }
 
  private:
   GLuint id_;
   int w_, h_, levels_;
   std::shared_ptr<GlDevice::Link> link_;
+  char name_[52] = {};  // the file it was made from, as the texture caches hold names
 };
 
 class GlVertexBuffer : public VertexBuffer {
@@ -207,5 +213,27 @@ struct GlDevice::Uniforms {
   gl::Cached<float, kMaxLights * 2> lightCone;
   GLint texture = -1;
 };
+
+template <typename Issue>
+void GlDevice::submit(const Issue& issue) {
+  ++submissions_;
+  if (!counting_) {
+    issue();
+    return;
+  }
+  beginCountedDraw();
+  issue();  // the count of what is produced: nothing written but the stencil
+  glEndQuery(GL_SAMPLES_PASSED);
+  endCountedDraw();
+  glBeginQuery(GL_SAMPLES_PASSED, queries_[1]);
+  issue();  // the draw itself
+  glEndQuery(GL_SAMPLES_PASSED);
+  DrawFragments& d = counted_.back();
+  GLuint64 produced = 0, passed = 0;
+  glGetQueryObjectui64v(queries_[0], GL_QUERY_RESULT, &produced);
+  glGetQueryObjectui64v(queries_[1], GL_QUERY_RESULT, &passed);
+  d.produced = produced;
+  d.passed = passed;
+}
 
 }  // namespace floeplay::gfx

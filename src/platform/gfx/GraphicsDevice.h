@@ -270,6 +270,8 @@ class GraphicsDevice {
   virtual void lightEnable(int index, bool on) = 0;
   virtual void setVertexFormat(uint32_t fvf) = 0;
   virtual void setGammaRamp(const GammaRamp& ramp) = 0;
+  // Tells the device which file a texture was made from (for reports; the default forgets it).
+  virtual void nameTexture(Texture* /*texture*/, const char* /*name*/) {}
 
   // Resources
   // levels: the mip levels given, largest first; levelCount >= 1.
