@@ -122,8 +122,11 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     dirtyFixed_ = true;
     bits |= GL_DEPTH_BUFFER_BIT;
   }
-  if (flags & 4) {  // stencil
-    glClearStencil(static_cast<GLint>(stencil));
+  // Nothing draws with the stencil (only a fragment count reads it), so a depth clear takes the stencil with it:
+  // the packed depth and stencil are then cleared whole, not depth alone around the stencil bits.
+  const bool stencilToo = (flags & kClearZBuffer) && !counting_;
+  if ((flags & 4) || stencilToo) {
+    glClearStencil(static_cast<GLint>((flags & 4) ? stencil : 0));
     bits |= GL_STENCIL_BUFFER_BIT;
   }
   if (bits) glClear(bits);
