@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # Floeplay beside the GL screensavers people would pick instead, on the same display and renderer: for each size,
-# a fresh Xvfb screen of that size, and on it, one after the other, Floeplay's opening and its fireworks finale
-# (floeplay-capture on a fixed-step clock and seed, unpaced, so it draws as fast as it can) and xscreensaver's
-# atlantis and glschool unthrottled (-delay 0, on the root window of the screen). Every program's buffer swaps are
-# counted by our preload (libswapcount.so) and its CPU time (user + system of all its threads) read from the
-# kernel's accounting, both sampled after a warm-up and again a measuring time later. Also Floeplay's start-up to
-# the first scene frame and its peak resident memory.
+# a fresh Xvfb screen of that size, and on it, one after the other, Floeplay's opening, its fireworks finale and its
+# empty frame (floeplay-capture on a fixed-step clock and seed, unpaced, so it draws as fast as it can; the empty
+# frame runs the show and clears and presents every frame with nothing of the scene drawn), xscreensaver's atlantis
+# and glschool unthrottled (-delay 0, on the root window of the screen) and glxgears in a window of the screen's
+# size. Every program's buffer swaps are counted by our preload (libswapcount.so) and its CPU time (user + system of
+# all its threads) read from the kernel's accounting, both sampled after a warm-up and again a measuring time
+# later. Also Floeplay's start-up to the first scene frame and its peak resident memory.
 #
-#   bench/peers.sh [BUILD_DIR]        (default: build)
+#   bench/peers.sh [BUILD_DIR [BEFORE_BUILD_DIR]]        (default: build)
+#
+# With a second build, each of Floeplay's rows is measured for it too, right after the first build's, so that a
+# change is judged side by side on the same load ("before" rows; its capture must know --draw-nothing for the empty
+# frame). The whole set runs PEERS_REPEATS times, one after the other, and each figure is the median of the runs.
 #
 # Environment: PEERS_SECONDS (measuring time, 20), PEERS_WARMUP (4), PEERS_SIZES ("800x600 1024x768"),
-# PEERS_CORES (2: every program runs on that many cores, and llvmpipe with that many threads; 0 for all cores).
+# PEERS_CORES (2: every program runs on that many cores, and llvmpipe with that many threads; 0 for all cores),
+# PEERS_REPEATS (1), PEERS_PROGRAMS (which rows: "opening fireworks empty atlantis glschool glxgears").
 # Prints a Markdown table, figures as ratios to the peers measured in the same run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
+before=
+[ -n "${2:-}" ] && before=$(cd "$2" && pwd)
+repeats=${PEERS_REPEATS:-1}
+programs=" ${PEERS_PROGRAMS:-opening fireworks empty atlantis glschool glxgears} "
 seconds=${PEERS_SECONDS:-20}
 warmup=${PEERS_WARMUP:-4}
 sizes=${PEERS_SIZES:-"800x600 1024x768"}
@@ -26,6 +36,7 @@ hacks=/usr/libexec/xscreensaver
 missing=()
 [ -x "$hacks/glschool" ] || missing+=(xscreensaver-gl)
 [ -x "$hacks/atlantis" ] || missing+=(xscreensaver-gl-extra)
+command -v glxgears >/dev/null || missing+=(mesa-utils)
 command -v Xvfb >/dev/null || missing+=(xvfb)
 if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
@@ -37,7 +48,7 @@ fi
 
 capture=$build/floeplay-capture
 preload=$build/bench/libswapcount.so
-for f in "$capture" "$preload" "$build/bench/bench_scene"; do
+for f in "$capture" "$preload" "$build/bench/bench_scene" ${before:+"$before/floeplay-capture"}; do
   [ -e "$f" ] || { echo "peers.sh: $f is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
@@ -125,19 +136,32 @@ free_display() {
 }
 
 : >"$rows"
-for size in $sizes; do
-  d=$(free_display)
-  Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-  export DISPLAY=:$d
-  common=(--folder "$folder" --fps 60 --seconds 3600 --size "$size" --seed 7)
-  measure "Floeplay-opening" "$size" - "$capture" "${common[@]}"
-  measure "Floeplay-fireworks" "$size" "fireworks from frame" "$capture" "${common[@]}" --fireworks
-  measure "atlantis" "$size" - "$hacks/atlantis" -root -delay 0
-  measure "glschool" "$size" - "$hacks/glschool" -root -delay 0
-  stop "$xpid"
-  xpid=
+wants() { [[ "$programs" == *" $1 "* ]]; }
+# floeplay_rows SIZE LABEL-SUFFIX CAPTURE: Floeplay's rows for one build.
+floeplay_rows() {
+  local size=$1 suffix=$2 cap=$3
+  local common=(--folder "$folder" --fps 60 --seconds 3600 --size "$size" --seed 7)
+  if wants opening; then measure "Floeplay-opening$suffix" "$size" - "$cap" "${common[@]}"; fi
+  if wants fireworks; then
+    measure "Floeplay-fireworks$suffix" "$size" "fireworks from frame" "$cap" "${common[@]}" --fireworks
+  fi
+  if wants empty; then measure "Floeplay-empty$suffix" "$size" - "$cap" "${common[@]}" --draw-nothing; fi
+}
+for _ in $(seq "$repeats"); do
+  for size in $sizes; do
+    d=$(free_display)
+    Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
+    export DISPLAY=:$d
+    floeplay_rows "$size" "" "$capture"
+    [ -n "$before" ] && floeplay_rows "$size" "-before" "$before/floeplay-capture"
+    if wants atlantis; then measure "atlantis" "$size" - "$hacks/atlantis" -root -delay 0; fi
+    if wants glschool; then measure "glschool" "$size" - "$hacks/glschool" -root -delay 0; fi
+    if wants glxgears; then measure "glxgears" "$size" - glxgears -geometry "$size+0+0"; fi
+    stop "$xpid"
+    xpid=
+  done
 done
 
 # Start-up: from launch to the first scene frame (a run of one frame, and its teardown), best of three.
@@ -157,21 +181,35 @@ done
 cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -1)
 mesa=$(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo "?")
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "Machine: $cpu, $(nproc) cores ($([ "$cores" -gt 0 ] && echo "programs pinned to $cores, llvmpipe with $cores threads" || echo "all used")), $(free -g | awk '/Mem:/ {print $2}') GB; Xvfb, Mesa llvmpipe $mesa; ${seconds} s each after ${warmup} s; load average at the end $load (a shared machine)."
+echo "Machine: $cpu, $(nproc) cores ($([ "$cores" -gt 0 ] && echo "programs pinned to $cores, llvmpipe with $cores threads" || echo "all used")), $(free -g | awk '/Mem:/ {print $2}') GB; Xvfb, Mesa llvmpipe $mesa; ${seconds} s each after ${warmup} s, median of $repeats; load average at the end $load (a shared machine)."
 echo
-echo "| Program | Size | fps | CPU ms/frame | CPU % | fps ÷ atlantis | CPU/frame ÷ atlantis | fps ÷ glschool | CPU/frame ÷ glschool | peak RSS MB |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| Program | Size | fps | CPU ms/frame | CPU % | fps ÷ atlantis | CPU/frame ÷ atlantis | fps ÷ glschool | CPU/frame ÷ glschool | CPU/frame ÷ glxgears | peak RSS MB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+# The median of each program's runs (the rows of one label and size, in the order they were measured).
 awk '
-  { label[NR] = $1; size[NR] = $2; fps[NR] = $3; cpf[NR] = $4; pct[NR] = $5; rss[NR] = $6
-    if ($1 == "atlantis") { afps[$2] = $3; acpf[$2] = $4 }
-    if ($1 == "glschool") { gfps[$2] = $3; gcpf[$2] = $4 } }
+  function median(list, n,   a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  { key = $1 " " $2
+    if (!(key in seen)) { seen[key] = 1; order[++count] = key; label[key] = $1; size[key] = $2 }
+    fpsl[key] = fpsl[key] " " $3; cpfl[key] = cpfl[key] " " $4; pctl[key] = pctl[key] " " $5; rssl[key] = rssl[key] " " $6
+    runs[key]++ }
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   END {
-    for (i = 1; i <= NR; ++i) {
-      s = size[i]
-      printf "| %s | %s | %.1f | %.2f | %.0f | %s | %s | %s | %s | %s |\n", label[i], s, fps[i], cpf[i], pct[i],
-             ratio(fps[i], afps[s]), ratio(cpf[i], acpf[s]), ratio(fps[i], gfps[s]), ratio(cpf[i], gcpf[s]),
-             label[i] ~ /^Floeplay/ ? rss[i] : "-"
+    for (i = 1; i <= count; ++i) {
+      k = order[i]
+      fps[k] = median(fpsl[k]); cpf[k] = median(cpfl[k]); pct[k] = median(pctl[k]); rss[k] = median(rssl[k])
+      if (label[k] == "atlantis") { afps[size[k]] = fps[k]; acpf[size[k]] = cpf[k] }
+      if (label[k] == "glschool") { gfps[size[k]] = fps[k]; gcpf[size[k]] = cpf[k] }
+      if (label[k] == "glxgears") xcpf[size[k]] = cpf[k]
+    }
+    for (i = 1; i <= count; ++i) {
+      k = order[i]; s = size[k]
+      printf "| %s | %s | %.1f | %.2f | %.0f | %s | %s | %s | %s | %s | %s |\n", label[k], s, fps[k], cpf[k], pct[k],
+             ratio(fps[k], afps[s]), ratio(cpf[k], acpf[s]), ratio(fps[k], gfps[s]), ratio(cpf[k], gcpf[s]),
+             ratio(cpf[k], xcpf[s]), label[k] ~ /^Floeplay/ ? rss[k] : "-"
     }
   }' "$rows"
 echo

@@ -315,6 +315,29 @@ Result AppFramework::frameStep() {
   return gfx::kOk;
 }
 
+namespace {
+
+gfx::DepthStencilBits depthStencilBitsOf(Format f) {
+  switch (f) {
+    case Format::D16:
+      return {16, 0};
+    case Format::D15S1:
+      return {15, 1};
+    case Format::D24X8:
+      return {24, 0};
+    case Format::D24S8:
+      return {24, 8};
+    case Format::D24X4S4:
+      return {24, 4};
+    case Format::D32:
+      return {32, 0};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
 void AppFramework::updateStats() {
   ++statsFrames_;
   const double now = appTimer().absoluteTime();
@@ -328,8 +351,12 @@ void AppFramework::updateStats() {
   const int bits = adapters_.adapter().desktop.format == Format::X8R8G8B8 ? 32 : 16;
   int n = std::snprintf(frameStats_, sizeof frameStats_, "%.02f fps (%dx%dx%d)", framesPerSecond_, backBufferWidth_,
                         backBufferHeight_, bits);
-  if (useDepthBuffer_ && n > 0 && size_t(n) < sizeof frameStats_)
-    std::snprintf(frameStats_ + n, sizeof frameStats_ - n, " (%s)", display::formatName(presentParams_.depthFormat));
+  if (useDepthBuffer_ && n > 0 && size_t(n) < sizeof frameStats_) {
+    // The depth format the device really draws with, as GL names it; the chosen one where the device cannot tell.
+    gfx::DepthStencilBits bits = device_ ? device_->depthStencilBits() : gfx::DepthStencilBits{};
+    if (bits.depth == 0) bits = depthStencilBitsOf(presentParams_.depthFormat);
+    std::snprintf(frameStats_ + n, sizeof frameStats_ - n, " (%s)", gfx::DepthStencilName(bits).text);
+  }
 }
 
 void AppFramework::pause(bool on) {

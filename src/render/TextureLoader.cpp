@@ -12,7 +12,10 @@ std::unique_ptr<gfx::Texture> loadTextureFile(gfx::GraphicsDevice& device, const
   // only copy that stays.
   image::MipChain chain = image::buildMipChain(std::move(img), mipLevels);
   if (chain.levels.empty()) return nullptr;
-  return device.createTexture(chain.levels.data(), static_cast<int>(chain.levels.size()));
+  std::unique_ptr<gfx::Texture> texture =
+      device.createTexture(chain.levels.data(), static_cast<int>(chain.levels.size()));
+  if (texture) device.nameTexture(texture.get(), name);
+  return texture;
 }
 
 }  // namespace floeplay

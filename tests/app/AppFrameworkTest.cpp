@@ -122,19 +122,31 @@ TEST_F(Framework, AStillClockDrawsOnceAndStatisticsComeOnTheFirstFrame) {
   EXPECT_EQ(app.frames, 1);
   EXPECT_EQ(presents(), 1);
   EXPECT_NEAR(app.elapsedTime(), kStep, 1e-6);
-  EXPECT_TRUE(std::regex_match(app.frameStats(), std::regex(R"(\d+\.\d\d fps \(1024x768x32\) \(D16\))")))
+  EXPECT_TRUE(std::regex_match(app.frameStats(), std::regex(R"(\d+\.\d\d fps \(1024x768x32\) \(DEPTH_COMPONENT16\))")))
       << app.frameStats();
 
   for (int i = 0; i < 40; ++i) {
     clock.advance(kStep);
     app.frameStep();
   }
-  EXPECT_STREQ(app.frameStats(), "30.00 fps (1024x768x32) (D16)");
+  EXPECT_STREQ(app.frameStats(), "30.00 fps (1024x768x32) (DEPTH_COMPONENT16)");
   EXPECT_EQ(app.frames, 41);
   // Every frame was cleared sky blue through the camera.
   auto clears = sys.lastDevice->callsOf(gfx::CallKind::Clear);
   ASSERT_EQ(clears.size(), 41u);
   EXPECT_EQ(clears.back().b, 0xFF0099FFu);
+}
+
+// The statistics name the depth format the device really draws with, as GL names it, not the one chosen from the
+// list (a GL device gives 24-bit depth with 8-bit stencil whatever was asked for).
+TEST_F(Framework, StatisticsNameTheDepthFormatInUse) {
+  TestApp app;
+  start(app);
+  sys.lastDevice->setDepthStencilBits({24, 8});
+  clock.advance(kStep);
+  app.frameStep();
+  EXPECT_TRUE(std::regex_match(app.frameStats(), std::regex(R"(\d+\.\d\d fps \(1024x768x32\) \(DEPTH24_STENCIL8\))")))
+      << app.frameStats();
 }
 
 TEST_F(Framework, SixteenBitDesktopAndNoDepthBufferInTheStatistics) {

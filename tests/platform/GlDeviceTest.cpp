@@ -138,11 +138,9 @@ TEST(GlDevicePresent, LetterboxKeepsAspect) {
 
 TEST_F(GlDeviceTest, PresentLetterboxesAndAppliesGamma) {
   dev_->clear(kClearTarget, 0xFFC86400, 1.0f, 0);  // (200, 100, 0)
-  dev_->setSoftwareGammaOnly(true);
   GammaRamp ramp;
   for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t((i * 128) % 65536);
   dev_->setGammaRamp(ramp);  // brightness 128: about half
-  EXPECT_FALSE(dev_->gammaOnDisplay());
   std::vector<uint8_t> px;
   ASSERT_TRUE(dev_->readPresented(128, 64, &px));  // the square back buffer in a 2:1 drawable
   auto at = [&](int x, int y) { return &px[(size_t(y) * 128 + x) * 4]; };
@@ -156,6 +154,117 @@ TEST_F(GlDeviceTest, PresentLetterboxesAndAppliesGamma) {
   dev_->setRenderState(RenderState::Lighting, 0);
   screenQuad(0, 0, 8, 8, 0.5f, 0xFF00FF00);
   expectPixel(4, 4, {0, 255, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, ReportsItsDepthAndStencil) {
+  EXPECT_EQ(dev_->depthStencilBits(), (DepthStencilBits{24, 8}));
+  EXPECT_STREQ(DepthStencilName(dev_->depthStencilBits()).text, "DEPTH24_STENCIL8");
+  EXPECT_STREQ(DepthStencilName({16, 0}).text, "DEPTH_COMPONENT16");
+  EXPECT_STREQ(DepthStencilName({32, 0}).text, "DEPTH_COMPONENT32");
+  EXPECT_STREQ(DepthStencilName({}).text, "");
+}
+
+// The fragment count of a frame: every fragment a draw covers, and those the depth test lets through, per draw
+// and per pixel; the picture is the same as without counting.
+TEST_F(GlDeviceTest, FragmentCountPerDrawAndPerPixel) {
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setRenderState(RenderState::ZFunc, kCmpLess);
+  dev_->beginFragmentCount();
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);  // the whole screen
+  screenQuad(0, 0, 32, 16, 0.7f, 0xFFFF0000);        // behind it: covers 512 pixels, none drawn
+  screenQuad(32, 32, 64, 64, 0.2f, 0xFF0000FF);      // in front: 1024, all drawn
+  std::vector<GlDevice::DrawFragments> draws;
+  std::vector<uint8_t> perPixel;
+  dev_->endFragmentCount(&draws, &perPixel);
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].produced, 4096u);
+  EXPECT_EQ(draws[0].passed, 4096u);
+  EXPECT_EQ(draws[1].produced, 512u);
+  EXPECT_EQ(draws[1].passed, 0u);
+  EXPECT_EQ(draws[2].produced, 1024u);
+  EXPECT_EQ(draws[2].passed, 1024u);
+  EXPECT_TRUE(draws[0].screen);
+  ASSERT_EQ(perPixel.size(), size_t(kSize) * kSize);
+  EXPECT_EQ(perPixel[5 * kSize + 5], 2);    // the first two
+  EXPECT_EQ(perPixel[40 * kSize + 40], 2);  // the first and the third
+  EXPECT_EQ(perPixel[20 * kSize + 5], 1);
+  expectPixel(5, 5, {0, 255, 0}, 0);
+  expectPixel(40, 40, {0, 0, 255}, 0);
+  // Drawing goes on as before once counting stops.
+  screenQuad(0, 0, 8, 8, 0.1f, 0xFFFFFFFF);
+  expectPixel(4, 4, {255, 255, 255}, 0);
+}
+
+TEST(GlDeviceGamma, RampOutputs) {
+  // The program's ramps are entry i = i x level: full brightness passes every value, lower levels scale by
+  // level / 255, rounded.
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(rampOutput(uint16_t(i * 255)), i);
+  EXPECT_EQ(rampOutput(uint16_t(255 * 60)), 60);
+  EXPECT_EQ(rampOutput(uint16_t(200 * 60)), 47);   // 47.06
+  EXPECT_EQ(rampOutput(uint16_t(128 * 128)), 64);  // 64.25
+  EXPECT_EQ(rampOutput(65535), 255);
+  EXPECT_EQ(rampOutput(0), 0);
+}
+
+// Every ramp is applied by the device itself, exactly, whatever the display would take: the presented picture is
+// the back buffer through the ramp's 8-bit outputs, value for value, in the pass each kind of ramp gets.
+TEST_F(GlDeviceTest, PresentedPictureIsTheBackBufferThroughTheRamp) {
+  // A strip of every 8-bit value: column x has red x * 4, green 255 - x * 4, blue x * 4 + 1.
+  for (int x = 0; x < kSize; ++x) {
+    const uint32_t argb = 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(255 - x * 4) << 8 | uint32_t(x * 4 + 1);
+    dev_->setRenderState(RenderState::Lighting, 0);
+    screenQuad(float(x), 0, float(x + 1), kSize, 0.5f, argb);
+  }
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(dev_->readPixels(&back));
+  struct Case {
+    const char* name;
+    uint16_t (*entry)(int i, int channel);
+    GlDevice::GammaPass pass;
+  };
+  const Case cases[] = {
+      {"full brightness", [](int i, int) { return uint16_t(i * 255); }, GlDevice::GammaPass::Copy},
+      {"brightness 60", [](int i, int) { return uint16_t(i * 60); }, GlDevice::GammaPass::Scale},
+      {"brightness 0", [](int, int) { return uint16_t(0); }, GlDevice::GammaPass::Scale},
+      {"a curve", [](int i, int c) { return uint16_t(i * i + c * 300); }, GlDevice::GammaPass::Table},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GammaRamp ramp;
+    for (int i = 0; i < 256; ++i)
+      ramp.red[i] = c.entry(i, 0), ramp.green[i] = c.entry(i, 1), ramp.blue[i] = c.entry(i, 2);
+    dev_->setGammaRamp(ramp);
+    EXPECT_EQ(dev_->gammaPass(), c.pass);
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(dev_->readPresented(kSize, kSize, &shown));
+    ASSERT_EQ(shown.size(), back.size());
+    int wrong = 0;
+    const uint16_t* channels[3] = {ramp.red, ramp.green, ramp.blue};
+    for (size_t p = 0; p < back.size(); p += 4)
+      for (int k = 0; k < 3; ++k) wrong += shown[p + k] != rampOutput(channels[k][back[p + k]]);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A texture freed while a stage holds it leaves the stage empty: the next draw is untextured (the diffuse colour),
+// not drawn with a deleted texture (and a new texture the allocator puts at the same address is bound anew).
+TEST_F(GlDeviceTest, FreedTextureLeavesTheStage) {
+  dev_->setRenderState(RenderState::Lighting, 0);
+  dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
+  auto red = solidTexture(255, 0, 0, 255);
+  dev_->setTexture(0, red.get());
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFFFFFFFF);
+  expectPixel(8, 8, {255, 0, 0}, 0);
+  red.reset();
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFF808080);
+  expectPixel(8, 8, {128, 128, 128}, 0);
+
+  // A texture set after that is bound as usual.
+  auto blue = solidTexture(0, 0, 255, 255);
+  dev_->setTexture(0, blue.get());
+  screenQuad(0, 0, kSize, kSize, 0.5f, 0xFFFFFFFF);
+  expectPixel(8, 8, {0, 0, 255}, 0);
 }
 
 TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "FragmentReport.h"
 #include "JsonTrace.h"
 #include "WavOutput.h"
 #include "app/AppTimer.h"
@@ -55,6 +56,28 @@ void startRocket() {
   scene().schedule.effectLatch = 0;
 }
 
+// The fragment report of the frame just drawn; false (having said why) when a file cannot be written.
+bool writeFragmentReport(gfx::GlDevice& device, const std::string& prefix) {
+  std::vector<gfx::GlDevice::DrawFragments> draws;
+  std::vector<uint8_t> perPixel;
+  device.endFragmentCount(&draws, &perPixel);
+  const int w = device.backBufferWidth(), h = device.backBufferHeight();
+  const std::string table = fragmentTable(draws, w, h);
+  std::FILE* f = std::fopen((prefix + ".md").c_str(), "w");
+  bool ok = f && std::fputs(table.c_str(), f) >= 0;
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    std::fprintf(stderr, "floeplay-capture: cannot write %s.md\n", prefix.c_str());
+    return false;
+  }
+  std::string error;
+  if (!gfx::writePng(prefix + "-heat.png", w, h, heatMap(perPixel).data(), &error)) {
+    std::fprintf(stderr, "floeplay-capture: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 long frameForSceneTime(double t, int fps) {
@@ -67,6 +90,7 @@ int captureProgram(const ProgramRun& runIn) {
   for (ProgramShot& s : run.shots) s.path = absolutePath(s.path);
   run.tracePath = absolutePath(run.tracePath);
   run.audioPath = absolutePath(run.audioPath);
+  run.fragmentsPrefix = absolutePath(run.fragmentsPrefix);
 
   if (::chdir(run.folder.c_str()) != 0) {
     std::fprintf(stderr, "floeplay-capture: no installation folder \"%s\"\n", run.folder.c_str());
@@ -121,6 +145,7 @@ int captureProgram(const ProgramRun& runIn) {
     app.setExitHandler([&ended](int) { ended = true; });
     app.setGraphicsSystem(system.get());
     if (failed(app.create())) status = 1;  // the framework has said why
+    if (gfx::GlDevice* device = system->glDevice(); device && run.drawNothing) device->setDrawing(false);
     std::vector<uint8_t> pixels;
     long mixed = 0;  // audio frames rendered so far
     bool fireworksBegun = false;
@@ -129,11 +154,15 @@ int captureProgram(const ProgramRun& runIn) {
       trace.setTime(static_cast<double>(k - 1) / run.fps);
       clock.set(kClockStart + static_cast<double>(k) / run.fps);
       if (run.rocketAt >= 0 && frameForSceneTime(run.rocketAt, run.fps) == k) startRocket();
+      gfx::GlDevice* glDevice = system->glDevice();
+      const bool report = glDevice && run.fragmentsAt >= 0 && frameForSceneTime(run.fragmentsAt, run.fps) == k;
+      if (report) glDevice->beginFragmentCount();
       if (failed(app.frameStep())) {
         std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
         status = 1;
         break;
       }
+      if (report && !writeFragmentReport(*glDevice, run.fragmentsPrefix)) status = 1;
       if (Bear* bear = scene().bear(); run.holdFireworks && bear && bear->rocketStage == kFireworksStage) {
         if (!fireworksBegun) std::printf("floeplay-capture: fireworks from frame %ld\n", k);
         std::fflush(stdout);

@@ -38,6 +38,13 @@ struct ProgramRun {
   // first minute of scene time and then every reportEvery seconds of it.
   double reportEvery = 0;
   int mixRate = 0;  // frames per second of the offline mix; 0: the audio device's usual rate
+  // The scene runs and the frames are cleared and presented, but nothing is drawn into them (what a frame costs
+  // around the scene's own drawing); the loading screens are drawn as usual.
+  bool drawNothing = false;
+  // Below 0: none. Else the fragment report on the frame nearest that scene time: PREFIX.md (the table, see
+  // FragmentReport.h) and PREFIX-heat.png (fragments per pixel).
+  double fragmentsAt = -1;
+  std::string fragmentsPrefix;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

@@ -3,7 +3,8 @@
 //
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
-//                    [--headless] [--report-every SECONDS] [--mix-rate HZ]
+//                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-nothing]
+//                    [--fragments SECONDS:PREFIX]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -12,7 +13,10 @@
 //
 // --headless draws nothing (no video at all: devices that keep state and resources but no pixels), for soak runs
 // of hours; --report-every prints the memory and the show's counts after the first minute and then every SECONDS
-// of scene time; --mix-rate mixes the audio at a lower rate to save time on long runs.
+// of scene time; --mix-rate mixes the audio at a lower rate to save time on long runs. --draw-nothing runs the show
+// with every draw of the scene dropped, the frames still cleared and presented (what a frame costs around it).
+// --fragments counts, for the frame at that time, the fragments each part of the scene produces and how many are
+// drawn: PREFIX.md, a table, and PREFIX-heat.png, the fragments of each pixel (see FragmentReport.h).
 //
 // --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
 // is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
   int mixRate = 0;
   app.add_option("--mix-rate", mixRate, "HZ: the rate of the offline mix (default the device's)")
       ->check(CLI::Range(8000, 96000));
+  std::string fragmentsArg;
+  app.add_option("--fragments", fragmentsArg, "SECONDS:PREFIX, the fragment report of the frame at that time");
+  bool drawNothing = false;
+  app.add_flag("--draw-nothing", drawNothing, "run the show but draw nothing of it (clear and present only)");
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -133,6 +141,12 @@ int main(int argc, char** argv) {
     run.quiet = headless;
     run.reportEvery = reportEvery;
     run.mixRate = mixRate;
+    run.drawNothing = drawNothing;
+    if (!fragmentsArg.empty()) {
+      std::string prefix;
+      if (!parseShot(fragmentsArg, &run.fragmentsAt, &prefix)) return 2;
+      run.fragmentsPrefix = prefix;
+    }
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;

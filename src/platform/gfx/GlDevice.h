@@ -6,9 +6,11 @@
 // three attenuation terms, cone angles and falloff; normals are not renormalised, as the fixed pipeline does not),
 // linear (and exponential) fog, texture stage 0 colour and alpha operations, alpha test, blending, depth and
 // culling. A texture argument with no texture bound reads white; specular lighting is off, as the scene never turns
-// it on. Everything is drawn into an offscreen back buffer of the chosen size; present() scales it into the
-// window's drawable (pixels, so HiDPI is right) keeping its aspect with black bars, applies the gamma ramp when the
-// display would not take it, and swaps.
+// it on. Everything is drawn into an offscreen back buffer of the chosen size; present() puts it into the window's
+// drawable (pixels, so HiDPI is right), scaled to keep its aspect with black bars, and swaps. The gamma ramp is
+// always applied here, never sent to the display (which would change other programs and other monitors too, and
+// which many systems accept without doing anything): at full brightness the back buffer is copied with one
+// framebuffer blit, otherwise drawn through the ramp in the cheapest exact form.
 //
 // What reaches GL is kept small: client-memory draws that follow one another with the same vertex format, stride,
 // primitive type and state are held back and sent as one submission (their vertices copied one after the other into
@@ -17,8 +19,15 @@
 // states the draw cannot see (transforms and lights for pre-transformed vertices) wait until a draw needs them.
 // Held-back draws go out before anything that could see or change what they draw: a real state change, a draw
 // from a buffer, a clear, present, a read-back, a texture or buffer being made or destroyed, endScene().
+//
+// The parts, one file each: GlDevice.cpp (making the device, the back buffer, clears, read-backs), GlPrograms.*
+// (the shader texts, the built-in programs and which one a draw uses), GlStateShadow.cpp (the recorded states and
+// bringing GL up to them before a draw), GlBatcher.cpp (the draws and the batching of client-memory draws),
+// GlPresent.cpp (the present pass and the gamma ramp), GlTextures.cpp (textures and buffers); GlDeviceParts.h
+// holds what they share.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +50,13 @@ struct PresentRect {
 };
 PresentRect letterbox(int bw, int bh, int dw, int dh);
 
+// A gamma ramp's entry as an 8-bit output. The program's straight ramps (entry i = i x level, level 0..255) reach
+// 255 x 255 at full brightness, which is taken as the display's full output: that level shows every value as drawn,
+// and a lower one scales it by level / 255, rounded. Entries above 255 x 255 give 255.
+inline uint8_t rampOutput(uint16_t entry) {
+  return static_cast<uint8_t>(std::min(255u, (entry + 127u) / 255u));
+}
+
 class GlDevice : public GraphicsDevice {
  public:
   // The window's context must be current. Null on failure, with the reason in error.
@@ -49,15 +65,20 @@ class GlDevice : public GraphicsDevice {
 
   // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed.
   bool readPixels(std::vector<uint8_t>* rgba);
-  // What present() would show in a drawable of dw x dh pixels (letterboxed, gamma applied in software), as 8-bit
+  // What present() would show in a drawable of dw x dh pixels (letterboxed, through the gamma ramp), as 8-bit
   // RGBA, top row first.
   bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
   // Waits until the GL has finished every command given so far (benchmarks time whole frames with it).
   void finish();
-  // True when the last gamma ramp went to the display; false when present() applies it.
-  bool gammaOnDisplay() const { return gammaOnDisplay_; }
-  // Applies gamma ramps in present() even where the display would take them.
-  void setSoftwareGammaOnly(bool on) { softwareGammaOnly_ = on; }
+  // How present() passes the back buffer to the window under the last gamma ramp.
+  enum class GammaPass {
+    Copy,   // the ramp changes nothing: a framebuffer blit
+    Scale,  // a straight ramp (entry i = i x level): one fetch and integer arithmetic per pixel
+    Table,  // any other ramp: one fetch and a table look-up per channel
+  };
+  GammaPass gammaPass() const { return gammaPass_; }
+  // Off: every draw is dropped, while clears and present() go on (the frame's cost around the scene, measured).
+  void setDrawing(bool on) { drawing_ = on; }
   // Simulates a lost device for the frame loop above (the context itself is never lost).
   void setStatus(DeviceStatus s) { status_ = s; }
   // Sends the held-back client-memory draws to GL now.
@@ -71,6 +92,22 @@ class GlDevice : public GraphicsDevice {
   // GL draw calls issued so far (one per submission, however many draws it carries).
   uint64_t submissions() const { return submissions_; }
 
+  // Fragment counting, for a report on a frame (not for the show: every draw goes out on its own, drawn twice).
+  struct DrawFragments {
+    const Texture* texture = nullptr;  // stage 0's
+    bool screen = false;               // pre-transformed vertices
+    bool blended = false;
+    uint64_t produced = 0;  // fragments the draw's primitives cover (alpha-tested ones that pass it), depth aside
+    uint64_t passed = 0;    // of those, the ones the depth test let through, which were drawn
+  };
+  // From the next draw on, every submission is counted, and the stencil counts the fragments of each pixel.
+  void beginFragmentCount();
+  // The draws counted since beginFragmentCount, and per pixel (top row first) the fragments produced there, up to
+  // 255. Counting stops.
+  void endFragmentCount(std::vector<DrawFragments>* draws, std::vector<uint8_t>* perPixel);
+  // The file a texture was made from (see nameTexture), or "".
+  static const char* textureName(const Texture* t);
+
   // GraphicsDevice
   DeviceStatus testCooperativeLevel() override { return status_; }
   void clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
@@ -80,6 +117,7 @@ class GlDevice : public GraphicsDevice {
   int backBufferWidth() const override { return width_; }
   int backBufferHeight() const override { return height_; }
   Result reset(int width, int height) override;
+  DepthStencilBits depthStencilBits() const override { return depthStencil_; }
 
   void setTransform(Transform which, const Matrix4& m) override;
   void setRenderState(RenderState state, uint32_t value) override;
@@ -90,6 +128,7 @@ class GlDevice : public GraphicsDevice {
   void lightEnable(int index, bool on) override;
   void setVertexFormat(uint32_t fvf) override;
   void setGammaRamp(const GammaRamp& ramp) override;
+  void nameTexture(Texture* texture, const char* name) override;
 
   std::unique_ptr<Texture> createTexture(const ImageLevel* levels, int levelCount) override;
   std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t bytes, uint32_t fvf) override;
@@ -107,9 +146,12 @@ class GlDevice : public GraphicsDevice {
  private:
   explicit GlDevice(win::Window& window);
   bool init(int width, int height, std::string* error);
+  bool initPrograms(std::string* error);  // the general program and the built-in ones
+  bool initPresent(std::string* error);   // the present pass's programs and the ramp's table
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
+  // Back to the back buffer after presentPass; everything only when a program pass ran.
   void resumeDrawing();
   // Brings GL and the shader's uniforms up to the recorded state; false when the draw cannot be made.
   bool prepareDraw(uint32_t stride);
@@ -125,6 +167,11 @@ class GlDevice : public GraphicsDevice {
   void bindTexture(uint32_t id);
   void forgetFixedStates();
   void setEnabled(uint32_t cap, int* known, bool on);
+  // Issues one GL draw call (issue), counted while a fragment count runs.
+  template <typename Issue>
+  void submit(const Issue& issue);
+  void beginCountedDraw();
+  void endCountedDraw();
 
   win::Window& window_;
   int width_ = 0, height_ = 0;
@@ -145,9 +192,10 @@ class GlDevice : public GraphicsDevice {
   std::unique_ptr<Uniforms[]> programUniforms_;
   int programCount_ = 0, currentProgram_ = 0;
   bool builtInPrograms_ = true;
-  uint32_t program_ = 0, presentProgram_ = 0;  // program_: the one in use
-  Uniforms* u_ = nullptr;                      // its uniforms
-  int presentSceneLoc_ = -1, presentGammaLoc_ = -1;
+  uint32_t program_ = 0;                          // the one in use
+  Uniforms* u_ = nullptr;                         // its uniforms
+  uint32_t scaleProgram_ = 0, tableProgram_ = 0;  // the present pass through a straight ramp, through a table
+  int scaleLevelLoc_ = -1;
   uint32_t vao_ = 0, presentVao_ = 0;
   uint32_t streamBuffer_ = 0;  // client-memory vertices, a ring orphaned when it wraps
   size_t streamOffset_ = 0;    // bytes of the ring in use since the last orphaning
@@ -170,8 +218,17 @@ class GlDevice : public GraphicsDevice {
   std::shared_ptr<Link> link_;
   uint32_t sampler_ = 0;
   uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
-  uint32_t gammaTex_ = 0;
-  bool gammaOnDisplay_ = false, softwareGammaOnly_ = false;
+  DepthStencilBits depthStencil_;  // as GL reports the back buffer's
+  uint32_t gammaTable_ = 0;        // 256 x 1 RGBA8: the ramp's red, green and blue outputs for each 8-bit input
+  GammaPass gammaPass_ = GammaPass::Copy;
+  int gammaLevel_ = 255;         // for GammaPass::Scale
+  bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back
+  bool drawing_ = true;
+
+  // Fragment counting: on, the batching it turned off, the queries, and the draws counted.
+  bool counting_ = false, batchingBeforeCount_ = true;
+  uint32_t queries_[2] = {};
+  std::vector<DrawFragments> counted_;
 };
 
 }  // namespace floeplay::gfx

@@ -1,5 +1,7 @@
 #include "platform/gfx/GraphicsDevice.h"
 
+#include <cstdio>
+
 namespace floeplay::gfx {
 
 uint32_t vertexStride(uint32_t fvf) {
@@ -30,6 +32,14 @@ uint32_t verticesForPrimitives(Primitive type, uint32_t n) {
       return n ? n + 2 : 0;
   }
   return 0;
+}
+
+DepthStencilName::DepthStencilName(DepthStencilBits bits) {
+  if (bits.depth <= 0) return;
+  if (bits.stencil <= 0)
+    std::snprintf(text, sizeof text, "DEPTH_COMPONENT%d", bits.depth);
+  else
+    std::snprintf(text, sizeof text, "DEPTH%d_STENCIL%d", bits.depth, bits.stencil);
 }
 
 }  // namespace floeplay::gfx

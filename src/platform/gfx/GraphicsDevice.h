@@ -220,6 +220,17 @@ class IndexBuffer {
 
 enum class DeviceStatus { Ok, Lost, NotReset };
 
+// The bits of a back buffer's depth and stencil; depth 0 where there is none or the device cannot tell.
+struct DepthStencilBits {
+  int depth = 0, stencil = 0;
+  bool operator==(const DepthStencilBits&) const = default;
+};
+// The format as OpenGL names it: "DEPTH24_STENCIL8", "DEPTH_COMPONENT16", ...; empty for depth 0.
+struct DepthStencilName {
+  explicit DepthStencilName(DepthStencilBits bits);
+  char text[48] = {};
+};
+
 inline uint32_t floatBits(float f) {
   uint32_t u;
   std::memcpy(&u, &f, 4);
@@ -246,6 +257,8 @@ class GraphicsDevice {
   // Rebuilds the back buffer at a new size, keeping the device object and its resources; every state returns to
   // its initial value. Fails with kDeviceLost while the device is lost (it must first report NotReset).
   virtual Result reset(int width, int height) = 0;
+  // What the back buffer really has for depth and stencil (depth 0: the device cannot tell).
+  virtual DepthStencilBits depthStencilBits() const { return {}; }
 
   // Fixed-function state
   virtual void setTransform(Transform which, const Matrix4& m) = 0;
@@ -257,6 +270,8 @@ class GraphicsDevice {
   virtual void lightEnable(int index, bool on) = 0;
   virtual void setVertexFormat(uint32_t fvf) = 0;
   virtual void setGammaRamp(const GammaRamp& ramp) = 0;
+  // Tells the device which file a texture was made from (for reports; the default forgets it).
+  virtual void nameTexture(Texture* /*texture*/, const char* /*name*/) {}
 
   // Resources
   // levels: the mip levels given, largest first; levelCount >= 1.

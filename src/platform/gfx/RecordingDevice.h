@@ -174,6 +174,9 @@ class RecordingDevice : public GraphicsDevice {
   int backBufferWidth() const override { return width_; }
   int backBufferHeight() const override { return height_; }
   Result reset(int width, int height) override;
+  DepthStencilBits depthStencilBits() const override { return depthStencil_; }
+  // What depthStencilBits() reports (by default nothing: the device cannot tell).
+  void setDepthStencilBits(DepthStencilBits bits) { depthStencil_ = bits; }
 
   void setTransform(Transform which, const Matrix4& m) override;
   void setRenderState(RenderState state, uint32_t value) override;
@@ -209,6 +212,7 @@ class RecordingDevice : public GraphicsDevice {
   std::vector<CallRecord> calls_;
   std::vector<DrawRecord> draws_;
   std::vector<GammaRamp> gammaRamps_;
+  DepthStencilBits depthStencil_;
 };
 
 }  // namespace floeplay::gfx

@@ -265,8 +265,4 @@ void Window::showCursor(bool show) {
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool Window::setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
-  return SDL_SetWindowGammaRamp(window_, red, green, blue) == 0;
-}
-
 }  // namespace floeplay::win

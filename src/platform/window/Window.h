@@ -101,8 +101,6 @@ class Window {
   // The refresh rate of the window's display in Hz (FramePacer::kDefaultRefresh when the display does not say).
   double refreshRate() const;
   void showCursor(bool show);
-  // Sends a gamma ramp (256 entries per channel) to the display; false where the system does not allow it.
-  bool setGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue);
   // True when the context is hardware accelerated (as far as the driver tells).
   bool accelerated() const { return accelerated_; }
   SDL_Window* sdlWindow() const { return window_; }
