@@ -153,7 +153,8 @@ TEST_F(CharacterModelsTest, EveryPartVariantTheActionsSelectExists) {
 TEST_F(CharacterModelsTest, TheHarpAnimationCoversTheHarpTrack) {
   SkinnedModel bear("bear.mdl", {0, 0, 0});
   bear.play("play_harp");
-  // The track plays from 0.15 to 0.95 of the animation; the track is about 63 s.
+  // The harp track (at most 17.8 s) plays from 0.15 to 0.95 of the animation; before 0.15 the bear gets ready in
+  // silence, which must stay short.
   float seconds = 0;
   const mdl::Image& m = modelStore().attachModel("bear.mdl")->files.main;
   for (int s = 0; s < mdl::readI32(m, mdl::kHdrSequenceCount); ++s) {
@@ -161,7 +162,8 @@ TEST_F(CharacterModelsTest, TheHarpAnimationCoversTheHarpTrack) {
     if (std::string(reinterpret_cast<const char*>(m.data() + at)) == "play_harp")
       seconds = (mdl::readI32(m, at + mdl::kSeqFrameCount) - 1) / mdl::readF32(m, at + mdl::kSeqFps);
   }
-  EXPECT_NEAR(seconds * 0.8f, 63.0f, 2.0f);
+  EXPECT_GE(seconds * 0.8f, 17.8f - 0.05f);
+  EXPECT_LT(seconds * 0.15f, 3.5f);
 }
 
 // The bear stands about 55 units tall with his feet on the origin, and no motion but a hop or the sitting
