@@ -174,6 +174,11 @@ struct B {
     p.rot[kEarL] = {-a, 0, 0};
     return *this;
   }
+  // The whole bear slides by d (model units): a step to one side, with the feet lifted by the animation's layer.
+  B& shift(V3 d) {
+    p.move[kRoot] = d;
+    return *this;
+  }
   B& spin(float a) {
     p.rot[kRoot] = {0, 0, a};
     return *this;
@@ -834,11 +839,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // gum_burst: chews, blows a bubble (0.4 - 0.65), it bursts over his face, he wipes it off by 0.87.
     Animation a = anim("gum_burst", 5);
     B chew = B().head(0.05f);
-    // Blowing: up on his toes, neck stretched, chin up. The bubble floats 40 units in front of his mouth and the
-    // camera looks at it from below, so his lips must rise to about z 47 (at x -13) to sit right behind it on the
-    // screen. Paws held out toward it.
-    B blow = B().body(0.12f).hips(0, 0, 1.0f).head(0.42f).jaw(0.06f).reachR({-24, 9, 36}).reachL({-24, -9, 36});
-    blow.p.move[kNeck] = {0, 0, 0.6f};
+    // Blowing: stretched up tall, neck long, chin up. The bubble floats 40 units in front of his mouth and the
+    // camera looks at it from below, so his lips rise to about z 50.5 (at x -11): on the screen the bubble then sits
+    // over his mouth and chin with his eyes just above it. Paws held out toward it.
+    B blow = B().body(0.02f).hips(0, 0, 0.3f).head(0.5f).jaw(0.06f).reachR({-24, 9, 38}).reachL({-24, -9, 38});
+    blow.p.move[kNeck] = {0, 0, 2.6f};
     B burst = B().body(-0.2f)
                   .head(0.4f)
                   .jaw(0.3f)
@@ -1089,41 +1094,48 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // bengal_dance: a swaying lead-in, then (0.3 - 0.7) he stands wide with both arms stretched out to the two
-     // sparklers in the ice at his sides, twirling his paws at them as they burn, swaying to the beat; a bow.
+  {  // bengal_dance: a swaying lead-in, then he side-steps to the sparkler standing in the ice at his right and
+     // holds it by the wire under its burning tip from 0.3 to 0.7 while it burns, his other arm flung up toward the
+     // second one beyond the tree, swaying to the beat; he steps back and bows.
     Animation a = anim("bengal_dance", 10);
-    B open = B().armR(1.5f, 0.05f)
-                 .armL(1.5f, 0.05f)
-                 .elbowR(0.08f)
-                 .elbowL(0.08f)
-                 .pawR(0, -0.4f)
-                 .pawL(0, -0.4f)
-                 .head(0.15f)
-                 .jaw(0.25f)
-                 .hips(0, 0, -1.5f)
-                 .footR(0, 3.5f, 0)
-                 .footL(0, 3.5f, 0);
+    // The sparkler's tip stands 120 scene units (60 model units) to his right and 31.5 up; he steps 26 toward it.
+    const V3 step{0, 26, 0};
+    B hold = B().shift(step)
+                 .body(0.1f, -0.25f, 0.25f)
+                 .hipsTurn(0, 0, 0.2f)
+                 .head(0.15f, -0.35f, -0.1f)
+                 .jaw(0.3f)
+                 .reachR(V3{-2, 59, 29} - step)
+                 .pawR(0, 0, 0.6f)
+                 .armL(1.9f, -0.1f)
+                 .elbowL(0.25f)
+                 .pawL(0, -0.3f);
     a.key(0, B())
         .key(0.12f, B().hips(0, 0, -1))
-        .key(0.27f, open)
-        .key(0.73f, open)
+        .key(0.2f, B().hips(0, 0, -1).head(0.1f, -0.4f))
+        .key(0.29f, hold)
+        .key(0.69f, hold)
+        .key(0.79f, B().hips(0, 0, -1))
         .key(0.86f, B().hips(0, 0, -1))
         .key(0.93f, B().body(0.35f).head(-0.2f))
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float lead = window(f, 0.0f, 0.08f, 0.82f, 0.9f);
-      float w = window(f, 0.27f, 0.31f, 0.69f, 0.73f);
-      p.move[kPelvis].y += 2.5f * wave(sec, 0.75f) * (lead - w * 0.6f);
+      float lead = window(f, 0.0f, 0.08f, 0.18f, 0.22f) + window(f, 0.78f, 0.8f, 0.84f, 0.88f);
+      p.move[kPelvis].y += 2.5f * wave(sec, 0.75f) * lead;
       p.rot[kChest].x -= 0.08f * wave(sec, 0.75f) * lead;
       p.rot[kHead].z += 0.3f * wave(sec, 0.75f) * lead;
-      float c = std::cos(sec * 2 * kPi * 1.2f), s = std::sin(sec * 2 * kPi * 1.2f);
-      p.rot[kPawR].x += 0.5f * c * w;
-      p.rot[kPawR].y += 0.5f * s * w;
-      p.rot[kPawL].x -= 0.5f * c * w;
-      p.rot[kPawL].y += 0.5f * s * w;
-      p.rot[kArmR].y += 0.12f * s * w;
-      p.rot[kArmL].y += 0.12f * s * w;
+      // The side steps: the feet lift in turn while he slides.
+      float stepping = window(f, 0.2f, 0.21f, 0.28f, 0.29f) + window(f, 0.69f, 0.7f, 0.78f, 0.79f);
+      p.move[kFootR].z += 2.2f * std::max(0.0f, wave(sec, 2.2f)) * stepping;
+      p.move[kFootL].z += 2.2f * std::max(0.0f, -wave(sec, 2.2f)) * stepping;
+      float w = window(f, 0.29f, 0.32f, 0.66f, 0.69f);
       p.move[kPelvis].z -= 1.2f * std::fabs(wave(sec, 0.75f)) * w;
+      p.rot[kChest].z += 0.1f * wave(sec, 0.75f) * w;
+      p.rot[kHead].x += 0.12f * wave(sec, 0.75f) * w;
+      float c = std::cos(sec * 2 * kPi * 1.2f), s = std::sin(sec * 2 * kPi * 1.2f);
+      p.rot[kPawL].x -= 0.4f * c * w;
+      p.rot[kPawL].y += 0.4f * s * w;
+      p.rot[kArmL].y += 0.15f * s * w;
     });
     out.push_back(a);
   }
