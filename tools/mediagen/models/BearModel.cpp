@@ -881,13 +881,14 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // clear_tree: steps to the tree at his left, grips it and shakes it hard (0.46 - 0.55), admires it.
     Animation a = anim("clear_tree", 6);
     B turn = B().body(0.05f, 0, 0.35f).head(0.1f, 0.5f).hipsTurn(0, 0, 0.15f);
-    // Both paws deep in the lower branches, leaning into the tree.
-    B grip = B().body(0.15f, 0.3f, 0.3f)
+    // A step toward the tree, both paws deep in the lower branches, leaning into it.
+    B grip = B().shift({0, -6, 0})
+                 .body(0.15f, 0.3f, 0.3f)
                  .head(0.2f, 0.6f, -0.1f)
-                 .hips(-1, -10, -1.5f)
+                 .hips(-1, -5, -1)
                  .hipsTurn(0, 0.05f, 0.12f)
-                 .reachR({-6, -36, 38})
-                 .reachL({3, -40, 33})
+                 .reachR({-6, -30, 38})
+                 .reachL({3, -34, 33})
                  .jaw(0.2f);
     B proud = B().body(-0.05f, 0, 0.25f)
                   .head(0.25f, 0.55f)
