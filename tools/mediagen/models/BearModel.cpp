@@ -1060,7 +1060,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // firework_dance: hops for joy, arms high, a full spin in the middle.
+  {  // firework_dance: hops for joy, arms high, a full spin after the middle.
     Animation a = anim("firework_dance", 9);
     // Arms flung up in a wide V, paws open, mouth open in a cheer, head up at the sky.
     B joy = B().armR(2.25f, -0.15f)
@@ -1076,8 +1076,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
                 .ears(0.2f);
     a.key(0, B())
         .key(0.08f, joy)
-        .key(0.4f, joy)
-        .key(0.55f, B(joy).spin(2 * kPi))
+        .key(0.58f, joy)
+        .key(0.72f, B(joy).spin(2 * kPi))
         .key(0.9f, B(joy).spin(2 * kPi))
         .key(1, B().spin(2 * kPi));
     a.layer([](float f, float sec, Pose& p) {
