@@ -242,9 +242,17 @@ TEST_F(GeneratedAudio, PlaylistTracksAreWholeFilesOfTheRightLengthWithTheirCueIn
     ASSERT_TRUE(parseMidi(readAll(*dir_ / "midi" / pairs[k].first), m));
     EXPECT_EQ(m.format, 1);
     EXPECT_TRUE(m.division == 480 || m.division == 960);
-    EXPECT_GT(m.notes, 200);
-    EXPECT_GE(m.seconds, 60.0);
-    EXPECT_LE(m.seconds, 150.0);
+    if (k == 8) {
+      // The harp track: the bear's "play_harp" lasts it / 0.8 and the music waits for 0.15 of that animation, so a
+      // short track keeps the wait before the music under 4 s.
+      EXPECT_GT(m.notes, 60);
+      EXPECT_GE(m.seconds, 14.0);
+      EXPECT_LE(m.seconds, 17.8);
+    } else {
+      EXPECT_GT(m.notes, 200);
+      EXPECT_GE(m.seconds, 60.0);
+      EXPECT_LE(m.seconds, 150.0);
+    }
     const double lengthUnits = double(uint64_t(m.lastTick) * 768 / uint64_t(m.division) / 1100);
     EXPECT_GE(pairs[k].second, 0.0);
     EXPECT_LT(pairs[k].second, lengthUnits - 20);  // the action has time to play before the track ends

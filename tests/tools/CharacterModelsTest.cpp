@@ -153,7 +153,8 @@ TEST_F(CharacterModelsTest, EveryPartVariantTheActionsSelectExists) {
 TEST_F(CharacterModelsTest, TheHarpAnimationCoversTheHarpTrack) {
   SkinnedModel bear("bear.mdl", {0, 0, 0});
   bear.play("play_harp");
-  // The track plays from 0.15 to 0.95 of the animation; the track is about 63 s.
+  // The harp track (at most 17.8 s) plays from 0.15 to 0.95 of the animation; before 0.15 the bear gets ready in
+  // silence, which must stay short.
   float seconds = 0;
   const mdl::Image& m = modelStore().attachModel("bear.mdl")->files.main;
   for (int s = 0; s < mdl::readI32(m, mdl::kHdrSequenceCount); ++s) {
@@ -161,7 +162,43 @@ TEST_F(CharacterModelsTest, TheHarpAnimationCoversTheHarpTrack) {
     if (std::string(reinterpret_cast<const char*>(m.data() + at)) == "play_harp")
       seconds = (mdl::readI32(m, at + mdl::kSeqFrameCount) - 1) / mdl::readF32(m, at + mdl::kSeqFps);
   }
-  EXPECT_NEAR(seconds * 0.8f, 63.0f, 2.0f);
+  EXPECT_GE(seconds * 0.8f, 17.8f - 0.05f);
+  EXPECT_LT(seconds * 0.15f, 3.5f);
+}
+
+// The eyelids sit back inside the head while his eyes are open and come forward over the eyes when they shut:
+// open at rest and while he looks up at the sky, shut in the moment of the sneeze. Measured as the lids bone's
+// place in the head's own frame (x toward his back), so the head's own turn does not count.
+TEST_F(CharacterModelsTest, TheBearsEyesOpenAtRestAndShutForTheSneeze) {
+  constexpr int kHead = 5, kLids = 24;  // bone indices of "bear.mdl"
+  const mdl::Image& m = modelStore().attachModel("bear.mdl")->files.main;
+  ASSERT_GT(mdl::readI32(m, mdl::kHdrBoneCount), kLids);
+  SkinnedModel bear("bear.mdl", {0, 0, 0});
+  auto lidsBack = [&](const char* anim, float fraction) {
+    bear.play(anim);
+    bear.setCurrentFrame((bear.frameCount() - 1) * fraction);
+    bear.computePose();
+    const BoneMatrix& h = SkinnedModel::boneMatrix(kHead);
+    const BoneMatrix& l = SkinnedModel::boneMatrix(kLids);
+    float d[3] = {l.m[0][3] - h.m[0][3], l.m[1][3] - h.m[1][3], l.m[2][3] - h.m[2][3]};
+    return h.m[0][0] * d[0] + h.m[1][0] * d[1] + h.m[2][0] * d[2];  // the head's x axis
+  };
+  const struct {
+    const char* anim;
+    float fraction;
+    bool shut;
+  } cases[] = {{"idle", 0, false},
+               {"wave_hand", 0.5f, false},
+               {"head_up", 0.5f, false},
+               {"sneeze", 0.45f, true},
+               {"sneeze", 0.5f, true}};
+  for (const auto& c : cases) {
+    float x = lidsBack(c.anim, c.fraction);
+    if (c.shut)
+      EXPECT_LT(x, -6.5f) << c.anim << " at " << c.fraction << ": the eyes should be shut";
+    else
+      EXPECT_GT(x, -5.0f) << c.anim << " at " << c.fraction << ": the eyes should be open";
+  }
 }
 
 // The bear stands about 55 units tall with his feet on the origin, and no motion but a hop or the sitting

@@ -263,24 +263,25 @@ PlaylistTrack greensleeves() {
   return {t, "\"Greensleeves\" (\"What Child Is This\"), English ballad (16th century)", "play_harp"};
 }
 
-// 8: the harp the bear plays in step with the music. Harp alone over soft strings.
+// 8: the harp the bear plays in step with the music. Harp alone over soft strings, short enough that the bear's
+// preparation before the music (the first 0.15 of "play_harp", which lasts this track / 0.8) stays brief: the
+// opening lines and the closing "sleep in heavenly peace", one bar of arpeggios before them.
 PlaylistTrack silentNight() {
   TuneSpec t;
   t.file = "silent_night_harp.mid";
   t.volume = 1.19;
   t.title = "Silent Night";
-  t.bpm = 84;
+  t.bpm = 112;
   t.barBeats = 3;
   t.style = Style::Harp;
-  t.melody =
-      "g5q. a5e g5q | e5h. | g5q. a5e g5q | e5h. | d6h d6q | b5h. | c6h c6q | g5h. | "
-      "a5h a5q | c6q. b5e a5q | g5q. a5e g5q | e5h. | a5h a5q | c6q. b5e a5q | g5q. a5e g5q | e5h. | "
-      "d6h d6q | f6q. d6e b5q | c6h. | e6h. | c6q g5q e5q | g5q. f5e d5q | c5h. | c5h. |";
-  t.chords = "C | C | C | C | G7 | G7 | C | C | F | F | C | C | F | F | C | C | G7 | G7 | C | C | C | G7 | C | C";
+  t.melody = "g5q. a5e g5q | e5h. | g5q. a5e g5q | e5h. | c6q g5q e5q | g5q. f5e d5q | c5h. | c5h. |";
+  t.chords = "C | C | C | C | C | G7 | C | C";
   t.comp = Harp;
   t.pad = SlowStrings;
   t.bass = Harp;
   t.sections = {sec(Harp, 0)};
+  t.introBars = 1;
+  t.outroBars = 1;
   t.cueBar = 0;
   return {t, "\"Stille Nacht\", Franz Xaver Gruber (1818)", "play_harp (the harp with music)"};
 }

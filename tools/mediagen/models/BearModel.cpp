@@ -34,11 +34,14 @@ enum BearBone {
   kShinL,
   kFootL,
   kTail,
+  kLids,
   kBearBones
 };
 
 // IK slots of the pose.
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
+// How far back into the head the lids sit while the eyes are open.
+constexpr float kLidsOpen = 2.6f;
 
 V3 mirror(V3 p) {
   return {p.x, -p.y, p.z};
@@ -71,6 +74,8 @@ Skeleton bearSkeleton() {
     s.add(std::string("foot") + n, shin, m({0, 6, 3}));
   }
   s.add("tail", kPelvis, {11, 0, 13.5f});
+  // The eyelids: drawn over the eyes at the bone's bind place, drawn back inside the head while the eyes are open.
+  s.add("lids", kHead, {-8, 0, 48.3f});
   return s;
 }
 
@@ -89,6 +94,7 @@ struct B {
     armL(0.06f, 0.12f);
     elbowR(0.3f);
     elbowL(0.3f);
+    eyes(0);
   }
   B& armR(float side, float fwd, float twist = 0) {
     p.rot[kArmR] = {side, fwd, twist};
@@ -158,9 +164,19 @@ struct B {
     p.rot[kJaw] = {0, -open, 0};
     return *this;
   }
+  // 0 open, 1 shut.
+  B& eyes(float closed) {
+    p.move[kLids] = {kLidsOpen * (1 - closed), 0, 0};
+    return *this;
+  }
   B& ears(float a) {
     p.rot[kEarR] = {a, 0, 0};
     p.rot[kEarL] = {-a, 0, 0};
+    return *this;
+  }
+  // The whole bear slides by d (model units): a step to one side, with the feet lifted by the animation's layer.
+  B& shift(V3 d) {
+    p.move[kRoot] = d;
     return *this;
   }
   B& spin(float a) {
@@ -187,14 +203,25 @@ Animation anim(const char* name, float seconds, float fps = 15) {
   return a;
 }
 
-// Breathing and a slight sway, for every standing motion.
+// Breathing, a slight sway and a blink every few seconds, for every standing motion.
 void breathe(Pose& p, float sec, float amount = 1) {
+  float ph = std::fmod(sec + 1.3f, 3.7f);
+  p.move[kLids].x *= 1 - window(ph, 0, 0.06f, 0.12f, 0.2f);
   float b = std::sin(sec * 2 * kPi / 3.2f) * amount;
   p.rot[kChest].y -= 0.015f * b;
   p.rot[kHead].y += 0.02f * b;
   p.rot[kArmR].x += 0.01f * b;
   p.rot[kArmL].x -= 0.01f * b;
 }
+
+// Where a point of the head (given in the model space of the bind pose) is in a pose.
+V3 headPoint(const B& b, V3 p) {
+  PoseMatrices m = solve(skeleton(), b.p);
+  return m.apply(kHead, p - skeleton().bones[kHead].pos);
+}
+// The tip of his nose and the middle of his lips, in the bind pose.
+const V3 kNoseTip{-13.4f, 0, 45.2f};
+const V3 kLips{-12.4f, 0, 42.2f};
 
 float wave(float sec, float hz, float phase = 0) {
   return std::sin((sec * hz + phase) * 2 * kPi);
@@ -433,6 +460,12 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
     int ear = side == 0 ? kEarR : kEarL;
     b.surface(k.dark, ellipsoid(m(kEyeR), {0.85f, 0.95f, 1.1f}), boneOf(kHead), grid(6, 4));
     b.surface(k.shine, ellipsoid(m({-8.75f, 2.6f, 48.8f}), {0.28f, 0.28f, 0.28f}), boneOf(kHead), grid(5, 3));
+    // The lid over the eye and the dark line of the closed eye, curved like a smile turned down.
+    b.surface(k.fur, ellipsoid(m(kEyeR + V3{-0.25f, 0, 0.05f}), {1.2f, 1.25f, 1.4f}), boneOf(kLids), grid(7, 4));
+    for (int s = -1; s <= 1; s += 2) {
+      V3 mid = m(kEyeR + V3{-1.42f, 0, -0.1f}), end = m(kEyeR + V3{-1.05f, 1.25f * s, -0.55f});
+      b.surface(k.dark, limb(mid, end, taper(0.26f, 0.2f, 0.3f)), boneOf(kLids), grid(4, 1));
+    }
     b.surface(k.fur, ellipsoid(m({-0.3f, 5.4f, 52.0f}), {1.4f, 2.5f, 2.4f}), boneOf(ear), grid(10, 6));
     b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(6, 3));
   }
@@ -510,22 +543,22 @@ SurfaceFn posed(SurfaceFn f, const PoseMatrices& m, int bone) {
 // ---- The pipe, the harp, the bottle --------------------------------------------------------------------------------
 
 // The pipe in the head's bind space: from the lips forward, down and a little to his left, with a flared bell.
-constexpr float kPipeLength = 15;
+constexpr float kPipeLength = 19;
 const V3 kPipeMouth{-12.4f, 0, 42.4f};
 const V3 kPipeDir = normalized({-0.75f, -0.35f, -0.56f});
 
 void pipe(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place, const BoneFn& bone,
           bool rings) {
   V3 a = kPipeMouth, e = kPipeMouth + kPipeDir * kPipeLength;
-  V3 bell = kPipeMouth + kPipeDir * (kPipeLength - 3.5f);
-  b.surface(k.wood, place(limb(a, bell + kPipeDir * 0.5f, taper(0.65f, 0.85f, 0.1f))), bone, grid(8, 4));
-  b.surface(k.gold, place(limb(bell, e, [](float v) { return 0.9f + 1.9f * v * v * (v < 0.95f ? 1 : 0.3f); })), bone,
-            grid(10, 4));
+  V3 bell = kPipeMouth + kPipeDir * (kPipeLength - 4.5f);
+  b.surface(k.wood, place(limb(a, bell + kPipeDir * 0.5f, taper(1.0f, 1.3f, 0.1f))), bone, grid(10, 4));
+  b.surface(k.gold, place(limb(bell, e, [](float v) { return 1.35f + 2.9f * v * v * (v < 0.95f ? 1 : 0.3f); })), bone,
+            grid(12, 4));
   V3 side = normalized(cross(kPipeDir, {0, 0, 1}));
   V3 top = normalized(cross(side, kPipeDir));
   for (int h = 0; h < 4; ++h) {
-    V3 c = a + kPipeDir * (4.0f + 1.8f * h) + top * 0.62f;
-    b.surface(k.dark, place(ellipsoid(c, {0.3f, 0.3f, 0.3f})), bone, grid(5, 3));
+    V3 c = a + kPipeDir * (4.5f + 2.4f * h) + top * 1.05f;
+    b.surface(k.dark, place(ellipsoid(c, {0.45f, 0.45f, 0.45f})), bone, grid(5, 3));
   }
   if (rings) {
     for (int r = 0; r < 3; ++r) {
@@ -572,19 +605,32 @@ void harp(SubmodelBuilder& b, const Skins& k) {
   }
 }
 
+// The bottle's size against the paw that holds it, scaled about the grip.
+SurfaceFn bottleSize(SurfaceFn f) {
+  return [f](float u, float v) {
+    V3 p = f(u, v);
+    constexpr float k = 1.45f, grip = 5.5f;
+    return V3{p.x * k, p.y * k, grip + (p.z - grip) * k};
+  };
+}
+
 // The champagne bottle in its own frame: base at the origin, neck along +z.
 void bottle(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place, const BoneFn& bone) {
-  b.surface(k.glass, place(limb({0, 0, 0}, {0, 0, 10.5f}, taper(2.1f, 2.0f, 0.06f))), bone, grid(12, 4));
-  b.surface(k.glass, place(limb({0, 0, 9.0f}, {0, 0, 16}, [](float v) { return mix(2.0f, 0.75f, smooth(v * 1.6f)); })),
-            bone, grid(12, 5));
-  b.surface(k.label, place(limb({0, 0, 3.0f}, {0, 0, 7.5f}, [](float) { return 2.15f; })), bone, grid(12, 1));
-  b.surface(k.gold, place(limb({0, 0, 13.2f}, {0, 0, 16.2f}, [](float) { return 0.86f; })), bone, grid(10, 1));
+  b.surface(k.glass, place(bottleSize(limb({0, 0, 0}, {0, 0, 10.5f}, taper(2.1f, 2.0f, 0.06f)))), bone, grid(12, 4));
+  b.surface(
+      k.glass,
+      place(bottleSize(limb({0, 0, 9.0f}, {0, 0, 16}, [](float v) { return mix(2.0f, 0.75f, smooth(v * 1.6f)); }))),
+      bone, grid(12, 5));
+  b.surface(k.label, place(bottleSize(limb({0, 0, 3.0f}, {0, 0, 7.5f}, [](float) { return 2.15f; }))), bone,
+            grid(12, 1));
+  b.surface(k.gold, place(bottleSize(limb({0, 0, 13.2f}, {0, 0, 16.2f}, [](float) { return 0.86f; }))), bone,
+            grid(10, 1));
 }
 
 void bottleCork(SubmodelBuilder& b, const Skins& k, const std::function<SurfaceFn(SurfaceFn)>& place,
                 const BoneFn& bone) {
-  b.surface(k.cork, place(limb({0, 0, 15.6f}, {0, 0, 17.2f}, taper(0.8f, 0.8f, 0.05f))), bone, grid(8, 3));
-  b.surface(k.cork, place(ellipsoid({0, 0, 17.3f}, {1.05f, 1.05f, 0.7f})), bone, grid(8, 4));
+  b.surface(k.cork, place(bottleSize(limb({0, 0, 15.6f}, {0, 0, 17.2f}, taper(0.8f, 0.8f, 0.05f)))), bone, grid(8, 3));
+  b.surface(k.cork, place(bottleSize(ellipsoid({0, 0, 17.3f}, {1.05f, 1.05f, 0.7f}))), bone, grid(8, 4));
 }
 
 // The bottle as the right paw holds it: upright in front of the palm when the forearm points forward.
@@ -661,31 +707,37 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // sneeze: breath in, head back ... and out at 0.4, head snapping down; rubs his nose.
+  {  // sneeze: the tickle (a paw to the nose, eyes squeezing), the big breath in with the head thrown back, and
+     // at 0.4 the sneeze itself: doubled over, eyes shut, both paws clapped over his muzzle; then he rubs his nose.
     Animation a = anim("sneeze", 3);
-    B in1 = B().body(-0.12f).head(0.35f, 0, 0).jaw(0.15f).armR(0.3f, 0.5f).elbowR(1.2f).armL(0.3f, 0.5f).elbowL(1.2f);
-    B in2 = B(in1).body(-0.2f).head(0.5f).jaw(0.3f);
-    B achoo = B().body(0.35f)
-                  .head(-0.5f)
-                  .jaw(0.5f)
-                  .armR(0.4f, 0.3f)
-                  .armL(0.4f, 0.3f)
-                  .elbowR(0.6f)
-                  .elbowL(0.6f)
-                  .hips(0.8f, 0, -1.0f)
-                  .ears(0.3f);
-    B rub = B().body(0.05f).head(-0.1f, 0, 0).reachR({-16, 2, 42});
+    B tickle = B().head(0.2f, 0, 0.12f).eyes(0.55f).jaw(0.12f).reachR({-12, 5, 37}).pawR(0, 0, 0.4f);
+    tickle.reachR(headPoint(tickle, kNoseTip) + V3{1.5f, 3.0f, -3.5f});
+    // "Ah... ah...": head thrown back, eyes screwed shut, mouth wide, a paw still under the twitching nose.
+    B in1 = B().body(-0.18f).head(0.45f, 0, 0.08f).eyes(0.85f).jaw(0.3f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
+    in1.reachR(headPoint(in1, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 28});
+    B in2 = B().body(-0.28f).head(0.6f, 0, 0.08f).eyes(1).jaw(0.42f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
+    in2.reachR(headPoint(in2, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 29});
+    // "Choo!": the head thrust forward and down, eyes shut tight, mouth wide, paws pulled in under the chin.
+    B achoo = B().body(0.3f).head(-0.12f).eyes(1).jaw(0.5f).hips(0.8f, 0, -0.8f).ears(0.45f);
+    V3 nose = headPoint(achoo, kNoseTip);
+    achoo.reachR(nose + V3{3.5f, 5.5f, -8.5f}).reachL(nose + V3{3.5f, -5.5f, -8.5f}).pawR(0, 0, 0.5f).pawL(0, 0, 0.5f);
+    B rub = B().body(0.08f).head(-0.1f).eyes(0.3f);
+    rub.reachR(headPoint(rub, kNoseTip) + V3{1.0f, 2.6f, -2.6f}).pawR(0, 0, 0.6f);
     a.key(0, B())
-        .key(0.2f, in1)
-        .key(0.36f, in2)
+        .key(0.12f, tickle)
+        .key(0.2f, tickle)
+        .key(0.3f, in1)
+        .key(0.37f, in2)
         .key(0.41f, achoo)
-        .key(0.5f, B(achoo).jaw(0.1f))
-        .key(0.6f, rub)
-        .key(0.82f, B(rub).reachR({-16, -1, 42}))
+        .key(0.55f, B(achoo).jaw(0.2f))
+        .key(0.63f, rub)
+        .key(0.82f, rub)
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.6f, 0.64f, 0.78f, 0.84f);
-      p.move[kPawR].y += 2.0f * wave(sec, 4) * w;
+      float w = window(f, 0.63f, 0.66f, 0.78f, 0.82f);
+      p.move[kPawR].y += 1.6f * wave(sec, 4) * w;
+      float t = window(f, 0.12f, 0.14f, 0.18f, 0.2f);
+      p.rot[kHead].z += 0.08f * wave(sec, 5) * t;
       breathe(p, sec, 0.5f);
     });
     out.push_back(a);
@@ -709,11 +761,16 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // shake_hand_1: holds out his right paw to the viewer and pumps it.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-19, 13, 33}).pawR(0, 0, -0.4f).body(0.15f, 0, -0.15f).head(0.1f, -0.15f, 0.15f);
+    B offer = B().reachR({-22, 15, 28})
+                  .pawR(0, 0.3f, -0.5f)
+                  .reachL({-11, -5, 24})
+                  .body(0.25f, 0, -0.3f)
+                  .head(0.05f, -0.1f, 0.15f)
+                  .jaw(0.12f);
     a.key(0, B()).key(0.22f, offer).key(0.78f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 3.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
-      p.rot[kHead].y += 0.06f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 3.5f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.rot[kHead].y -= 0.12f * std::max(0.0f, wave(sec, 1.25f)) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       breathe(p, sec);
     });
     out.push_back(a);
@@ -747,26 +804,34 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // gum_take: takes gum from his side (0.2), puts it in his mouth (0.4 - 0.6) and chews till 0.87.
+  {  // gum_take: takes a pack of gum from his side (0.2), looks at it, pops a piece in from the side of his mouth
+     // (0.4) and chews with big jaw movements, the pack still at his cheek, till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
-    B lift = B().reachR({-12, 6, 34}).head(-0.05f, 0.1f);
-    B mouth = B().reachR(kMouthFront).head(0.05f).jaw(0.25f);
-    B chew = B().head(0.05f);
+    B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
+    B pop = B().head(0.08f, -0.2f, 0.1f).jaw(0.3f);
+    pop.reachR(headPoint(pop, kLips) + V3{1.5f, 6.0f, -3.0f}).pawR(0, 0, 0.8f);
+    B chew = B().head(0.05f, -0.1f, 0.12f);
+    chew.reachR(headPoint(chew, kLips) + V3{3.0f, 9.0f, -4.0f}).pawR(0, 0, 0.6f);
     a.key(0, B())
         .key(0.16f, reach)
         .key(0.22f, reach)
-        .key(0.34f, lift)
-        .key(0.42f, mouth)
-        .key(0.56f, B(mouth).jaw(0.1f))
-        .key(0.66f, chew)
-        .key(0.87f, chew)
+        .key(0.3f, look)
+        .key(0.36f, look)
+        .key(0.42f, pop)
+        .key(0.47f, chew)
+        .key(0.58f, chew)
+        .key(0.66f, B().head(0.05f).reachL({-12, -6, 26}))
+        .key(0.87f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.93f, B().reachL({-13, -7, 22}).head(0.1f))
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.6f, 0.64f, 0.84f, 0.88f);
-      p.rot[kJaw].y -= 0.12f * (0.5f + 0.5f * wave(sec, 2.6f)) * w;
-      p.rot[kHead].x += 0.05f * wave(sec, 1.3f) * w;
+      float w = window(f, 0.44f, 0.47f, 0.84f, 0.88f);
+      float c = 0.5f + 0.5f * wave(sec, 2.2f);
+      p.rot[kJaw].y -= 0.32f * c * w;
+      p.rot[kJaw].z += 0.1f * wave(sec, 1.1f) * w;
+      p.rot[kHead].y += 0.06f * c * w;
+      p.rot[kHead].x += 0.06f * wave(sec, 1.1f) * w;
       breathe(p, sec);
     });
     out.push_back(a);
@@ -774,7 +839,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // gum_burst: chews, blows a bubble (0.4 - 0.65), it bursts over his face, he wipes it off by 0.87.
     Animation a = anim("gum_burst", 5);
     B chew = B().head(0.05f);
-    B blow = B().body(0.15f).head(0.05f).jaw(0.05f).armR(0.8f, 0.5f).armL(0.8f, 0.5f).elbowR(0.9f).elbowL(0.9f);
+    // Blowing: stretched up tall, neck long, chin up. The bubble floats 40 units in front of his mouth and the
+    // camera looks at it from below, so his lips rise to about z 50.5 (at x -11): on the screen the bubble then sits
+    // over his mouth and chin with his eyes just above it. Paws held out toward it.
+    B blow = B().body(0.02f).hips(0, 0, 0.3f).head(0.5f).jaw(0.06f).reachR({-24, 9, 38}).reachL({-24, -9, 38});
+    blow.p.move[kNeck] = {0, 0, 2.6f};
     B burst = B().body(-0.2f)
                   .head(0.4f)
                   .jaw(0.3f)
@@ -787,9 +856,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B wipe = B().body(0.1f).head(-0.1f).reachR({-15, 4, 44}).reachL({-15, -4, 44});
     a.key(0, B())
         .key(0.1f, chew)
-        .key(0.36f, chew)
-        .key(0.42f, blow)
-        .key(0.64f, B(blow).body(0.2f))
+        .key(0.33f, chew)
+        .key(0.395f, blow)
+        .key(0.645f, B(blow).jaw(0.1f))
         .key(0.67f, burst)
         .key(0.72f, B(burst).head(0.2f))
         .key(0.76f, wipe)
@@ -798,7 +867,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.02f, 0.08f, 0.32f, 0.38f);
-      p.rot[kJaw].y -= 0.12f * (0.5f + 0.5f * wave(sec, 2.6f)) * w;
+      p.rot[kJaw].y -= 0.3f * (0.5f + 0.5f * wave(sec, 2.2f)) * w;
+      p.rot[kJaw].z += 0.1f * wave(sec, 1.1f) * w;
       float wp = window(f, 0.74f, 0.77f, 0.84f, 0.87f);
       p.move[kPawR].z += 2.5f * wave(sec, 3) * wp;
       p.move[kPawL].z -= 2.5f * wave(sec, 3) * wp;
@@ -811,12 +881,15 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // clear_tree: steps to the tree at his left, grips it and shakes it hard (0.46 - 0.55), admires it.
     Animation a = anim("clear_tree", 6);
     B turn = B().body(0.05f, 0, 0.35f).head(0.1f, 0.5f).hipsTurn(0, 0, 0.15f);
-    B grip = B().body(0.15f, 0.15f, 0.55f)
-                 .head(0.15f, 0.55f)
-                 .hips(-1, -6, -1)
-                 .hipsTurn(0, 0, 0.3f)
-                 .reachR({-9, -20, 34})
-                 .reachL({2, -27, 30});
+    // A step toward the tree, both paws deep in the lower branches, leaning into it.
+    B grip = B().shift({0, -6, 0})
+                 .body(0.15f, 0.3f, 0.3f)
+                 .head(0.2f, 0.6f, -0.1f)
+                 .hips(-1, -5, -1)
+                 .hipsTurn(0, 0.05f, 0.12f)
+                 .reachR({-6, -30, 38})
+                 .reachL({3, -34, 33})
+                 .jaw(0.2f);
     B proud = B().body(-0.05f, 0, 0.25f)
                   .head(0.25f, 0.55f)
                   .armR(0.25f, 0.1f)
@@ -845,19 +918,41 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // play_harp: steps up to the harp, plucks its strings from 0.05 to 0.95 with swaying phrases, bows.
+  {  // play_harp: gets ready while the harp appears (rubs his paws, stretches his fingers, lifts them to the
+     // strings and nods the count), plucks from 0.15, where the music comes in, to 0.95, and bows.
     constexpr float seconds = kHarpTrackSeconds / 0.8f;
     Animation a = anim("play_harp", seconds, 8);
+    B look = B().reachR({-9, 4, 30}).reachL({-9, -4, 30}).head(-0.3f, 0.1f).body(0.1f);
+    B rub = B().reachR({-13, 1.2f, 41}).reachL({-13, -1.2f, 41}).head(0.05f).body(0.05f);
+    B stretch =
+        B().reachR({-19, 3.5f, 49}).reachL({-19, -3.5f, 49}).pawR(0, -0.8f).pawL(0, -0.8f).head(0.3f).body(-0.08f);
+    B hover = B().reachR({-13, 8, 37}).reachL({-13, -8, 35}).pawR(0.2f, 0.35f).pawL(0.2f, 0.35f).head(-0.15f, 0, 0.15f);
     B ready = B().reachR({-12, 5, 27}).reachL({-12, -5, 24}).body(0.12f).head(-0.2f);
     B bow = B().body(0.45f).head(-0.3f).armR(0.1f, 0.3f).armL(0.1f, 0.3f);
     a.key(0, B())
-        .key(0.02f, B().reachR({-9, 2, 30}).reachL({-9, -2, 30}).head(0.1f))
-        .key(0.045f, ready)
+        .key(0.03f, look)
+        .key(0.05f, rub)
+        .key(0.08f, rub)
+        .key(0.095f, stretch)
+        .key(0.11f, stretch)
+        .key(0.128f, hover)
+        .key(0.15f, ready)
         .key(0.955f, ready)
         .key(0.975f, bow)
         .key(1, B());
-    a.layer([seconds](float f, float sec, Pose& p) {
-      float w = window(f, 0.045f, 0.06f, 0.94f, 0.955f);
+    a.layer([](float f, float sec, Pose& p) {
+      // The paws rub against each other, then the head nods "one, two, three" above the hovering paws.
+      float r = window(f, 0.048f, 0.055f, 0.075f, 0.082f);
+      p.move[kPawR].x += 2.2f * wave(sec, 3) * r;
+      p.move[kPawL].x -= 2.2f * wave(sec, 3) * r;
+      p.move[kPawR].z += 0.8f * wave(sec, 3, 0.25f) * r;
+      p.move[kPawL].z -= 0.8f * wave(sec, 3, 0.25f) * r;
+      float st = window(f, 0.093f, 0.097f, 0.108f, 0.112f);
+      p.rot[kPawR].y -= 0.3f * std::fabs(wave(sec, 2.5f)) * st;
+      p.rot[kPawL].y -= 0.3f * std::fabs(wave(sec, 2.5f)) * st;
+      float nod = window(f, 0.125f, 0.13f, 0.145f, 0.15f);
+      p.rot[kHead].y -= 0.18f * std::max(0.0f, wave(sec, 1.7f)) * nod;
+      float w = window(f, 0.145f, 0.16f, 0.94f, 0.955f);
       // Plucks: each paw moves along the strings in phrases and flicks in and out on every note.
       float phrase = wave(sec, 1 / 7.5f);
       float right = wave(sec, 0.7f) * 3.5f + phrase * 1.5f;
@@ -879,7 +974,6 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kHead].x -= 0.12f * phrase * w;
       p.rot[kHead].y += 0.08f * wave(sec, 1 / 5.0f) * w;
       p.move[kPelvis].y += 0.8f * phrase * w;
-      (void)seconds;
       breathe(p, sec);
     });
     out.push_back(a);
@@ -966,13 +1060,24 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // firework_dance: hops for joy, arms high, a full spin in the middle.
+  {  // firework_dance: hops for joy, arms high, a full spin after the middle.
     Animation a = anim("firework_dance", 9);
-    B joy = B().armR(2.4f, 0.3f).armL(2.4f, 0.3f).elbowR(0.3f).elbowL(0.3f).head(0.35f);
+    // Arms flung up in a wide V, paws open, mouth open in a cheer, head up at the sky.
+    B joy = B().armR(2.25f, -0.15f)
+                .armL(2.25f, -0.15f)
+                .elbowR(0.12f)
+                .elbowL(0.12f)
+                .pawR(0, -0.3f, 0)
+                .pawL(0, -0.3f, 0)
+                .head(0.4f)
+                .jaw(0.35f)
+                .footR(0, 3, 0)
+                .footL(0, 3, 0)
+                .ears(0.2f);
     a.key(0, B())
         .key(0.08f, joy)
-        .key(0.4f, joy)
-        .key(0.55f, B(joy).spin(2 * kPi))
+        .key(0.58f, joy)
+        .key(0.72f, B(joy).spin(2 * kPi))
         .key(0.9f, B(joy).spin(2 * kPi))
         .key(1, B().spin(2 * kPi));
     a.layer([](float f, float sec, Pose& p) {
@@ -990,28 +1095,48 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // bengal_dance: a swaying lead-in, then big arm circles with the sparklers (0.3 - 0.7), a bow.
+  {  // bengal_dance: a swaying lead-in, then he side-steps to the sparkler standing in the ice at his right and
+     // holds it by the wire under its burning tip from 0.3 to 0.7 while it burns, his other arm flung up toward the
+     // second one beyond the tree, swaying to the beat; he steps back and bows.
     Animation a = anim("bengal_dance", 10);
-    B open = B().armR(1.3f, 0.5f).armL(1.3f, 0.5f).elbowR(0.6f).elbowL(0.6f).head(0.15f);
+    // The sparkler's tip stands 120 scene units (60 model units) to his right and 31.5 up; he steps 26 toward it.
+    const V3 step{0, 26, 0};
+    B hold = B().shift(step)
+                 .body(0.1f, -0.25f, 0.25f)
+                 .hipsTurn(0, 0, 0.2f)
+                 .head(0.15f, -0.35f, -0.1f)
+                 .jaw(0.3f)
+                 .reachR(V3{-2, 59, 29} - step)
+                 .pawR(0, 0, 0.6f)
+                 .armL(1.9f, -0.1f)
+                 .elbowL(0.25f)
+                 .pawL(0, -0.3f);
     a.key(0, B())
         .key(0.12f, B().hips(0, 0, -1))
-        .key(0.27f, open)
-        .key(0.73f, open)
+        .key(0.2f, B().hips(0, 0, -1).head(0.1f, -0.4f))
+        .key(0.29f, hold)
+        .key(0.69f, hold)
+        .key(0.79f, B().hips(0, 0, -1))
         .key(0.86f, B().hips(0, 0, -1))
         .key(0.93f, B().body(0.35f).head(-0.2f))
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float lead = window(f, 0.0f, 0.08f, 0.82f, 0.9f);
+      float lead = window(f, 0.0f, 0.08f, 0.18f, 0.22f) + window(f, 0.78f, 0.8f, 0.84f, 0.88f);
       p.move[kPelvis].y += 2.5f * wave(sec, 0.75f) * lead;
       p.rot[kChest].x -= 0.08f * wave(sec, 0.75f) * lead;
-      p.rot[kHead].z += 0.2f * wave(sec, 0.75f) * lead;
-      float w = window(f, 0.27f, 0.31f, 0.69f, 0.73f);
-      float c = std::cos(sec * 2 * kPi * 0.8f), s = std::sin(sec * 2 * kPi * 0.8f);
-      p.rot[kArmR].x += 0.9f * c * w;
-      p.rot[kArmR].y += 0.9f * s * w;
-      p.rot[kArmL].x += 0.9f * c * w;
-      p.rot[kArmL].y += 0.9f * s * w;
-      p.move[kPelvis].z -= 1.5f * std::fabs(wave(sec, 1.6f)) * w;
+      p.rot[kHead].z += 0.3f * wave(sec, 0.75f) * lead;
+      // The side steps: the feet lift in turn while he slides.
+      float stepping = window(f, 0.2f, 0.21f, 0.28f, 0.29f) + window(f, 0.69f, 0.7f, 0.78f, 0.79f);
+      p.move[kFootR].z += 2.2f * std::max(0.0f, wave(sec, 2.2f)) * stepping;
+      p.move[kFootL].z += 2.2f * std::max(0.0f, -wave(sec, 2.2f)) * stepping;
+      float w = window(f, 0.29f, 0.32f, 0.66f, 0.69f);
+      p.move[kPelvis].z -= 1.2f * std::fabs(wave(sec, 0.75f)) * w;
+      p.rot[kChest].z += 0.1f * wave(sec, 0.75f) * w;
+      p.rot[kHead].x += 0.12f * wave(sec, 0.75f) * w;
+      float c = std::cos(sec * 2 * kPi * 1.2f), s = std::sin(sec * 2 * kPi * 1.2f);
+      p.rot[kPawL].x -= 0.4f * c * w;
+      p.rot[kPawL].y += 0.4f * s * w;
+      p.rot[kArmL].y += 0.15f * s * w;
     });
     out.push_back(a);
   }
@@ -1096,13 +1221,14 @@ CharacterModel makeBear() {
   }
   {
     SubmodelBuilder b(sk);
-    b.surface(k.wrap, ellipsoid({-4.4f, 16.0f, 14.6f}, {0.7f, 2.4f, 1.3f}), boneOf(kPawR), grid(10, 6));
+    // A pack of gum held up between the claws: big enough to read as a striped pack across the room.
+    b.surface(k.wrap, ellipsoid({-5.0f, 16.0f, 13.8f}, {1.3f, 4.2f, 2.4f}), boneOf(kPawR), grid(12, 6));
     parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
   }
   {
     SubmodelBuilder b(sk);
     auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
-    b.surface(k.gum, displaced(ellipsoid({-12.4f, 0.6f, 42.3f}, {1.1f, 1.7f, 0.8f}), {-12.4f, 0.6f, 42.3f}, lumps),
+    b.surface(k.gum, displaced(ellipsoid({-12.3f, 1.4f, 42.4f}, {1.4f, 2.0f, 1.1f}), {-12.3f, 1.4f, 42.4f}, lumps),
               boneOf(kHead), grid(10, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
@@ -1181,7 +1307,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
       return at.apply(kHead, p - sk.bones[kHead].pos);
     };
     // The wrist sits a little above and behind the grip point.
-    V3 gripR = onPipe(5.5f) + V3{2.0f, 0.5f, 2.4f}, gripL = onPipe(9.5f) + V3{2.0f, -0.5f, 2.2f};
+    V3 gripR = onPipe(6.5f) + V3{2.3f, 0.5f, 2.8f}, gripL = onPipe(11.5f) + V3{2.3f, -0.5f, 2.6f};
     Animation a = anim("blow_dudka", 6);
     keys(a, gripR, gripL);
     PoseMatrices at2 = solve(sk, a.sample(0.5f));
@@ -1206,10 +1332,24 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
     B pick = B().reachR({3, 18, 10}).body(0.25f, -0.1f).head(-0.35f, -0.4f);
     B front = B().reachR({-11, 4, 28}).head(-0.1f);
     B hand = B().reachR({-11, 2.5f, 28}).reachL({-11, -4.5f, 27}).head(-0.15f);
-    B work = B().reachL({-11, -4.5f, 27}).reachR({-17, -3.5f, 39}).head(-0.05f).body(0.05f);
-    B pop = B().reachL({-12, -5, 29}).reachR({-6, 12, 40}).body(-0.15f).head(0.3f, 0, 0.1f).jaw(0.3f).ears(0.4f);
-    B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).body(-0.1f).reachR({-3, 16, 22});
-    B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f);
+    B work = B().reachL({-11, -4.5f, 27}).reachR({-17, -3.5f, 39}).head(-0.05f).body(0.05f).jaw(0.1f);
+    B pop = B().reachL({-12, -5, 29})
+                .reachR({-6, 12, 40})
+                .body(-0.15f)
+                .head(0.3f, 0, 0.1f)
+                .jaw(0.35f)
+                .ears(0.4f)
+                .eyes(0.4f);
+    // The bottle held high in triumph, the other paw up, a cheer.
+    B raise = B().reachL({-8, -15, 60})
+                  .pawL(0, 0.3f)
+                  .armR(1.7f, 0.1f)
+                  .elbowR(0.35f, 0.3f)
+                  .head(0.35f, -0.2f)
+                  .body(-0.1f, 0.05f)
+                  .jaw(0.35f);
+    B drink = B().reachL({-12, -3, 55}).pawL(0, -1.9f).head(0.45f).eyes(0.8f).body(-0.1f).reachR({-3, 16, 22});
+    B cheer = B().reachL({-6, -14, 50}).armR(1.6f, 0.2f).elbowR(0.4f, 0.3f).head(0.25f).jaw(0.25f);
     B windup = B().reachL({5, -14, 40}).body(-0.15f, 0.15f, -0.2f).head(0.2f, 0.3f);
     B toss = B().reachL({3, -15, 40}).body(-0.1f, 0.1f, -0.25f).head(0.3f, 0.4f);
     a.key(0, B())
@@ -1219,11 +1359,13 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
         .key(0.22f, work)
         .key(0.34f, work)
         .key(0.37f, pop)
-        .key(0.45f, B(pop).jaw(0))
-        .key(0.52f, drink)
-        .key(0.62f, drink)
-        .key(0.72f, cheer)
-        .key(0.82f, cheer)
+        .key(0.42f, B(pop).jaw(0.1f))
+        .key(0.47f, raise)
+        .key(0.58f, raise)
+        .key(0.65f, drink)
+        .key(0.72f, drink)
+        .key(0.78f, cheer)
+        .key(0.85f, cheer)
         .key(0.9f, windup)
         .key(0.95f, toss)
         .key(1, B());
@@ -1231,7 +1373,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
       float w = window(f, 0.2f, 0.23f, 0.32f, 0.35f);
       p.move[kPawR].y += 1.2f * wave(sec, 4) * w;
       p.move[kPawL].x += 1.0f * wave(sec, 4, 0.5f) * w;
-      float c = window(f, 0.68f, 0.72f, 0.82f, 0.86f);
+      float c = window(f, 0.45f, 0.48f, 0.56f, 0.6f) + window(f, 0.76f, 0.78f, 0.84f, 0.87f);
       p.move[kPelvis].z += 1.5f * std::fabs(wave(sec, 1.5f)) * c;
       breathe(p, sec);
     });

@@ -27,7 +27,7 @@ struct CharacterModel {
 };
 
 // Length of the harp track the bear plays along with (seconds of music); "play_harp" lasts it / 0.8.
-constexpr float kHarpTrackSeconds = 63.0f;
+constexpr float kHarpTrackSeconds = 17.8f;
 
 CharacterModel makeBear();
 CharacterModel makeGull();

@@ -214,9 +214,12 @@ Image shadeImage() {
     for (int x = 0; x < 128; ++x) {
       float u, v;
       centred(img, x, y, u, v);
+      // A dark contact core the size of the bear's feet and body, then a soft penumbra that fades into the ice.
       float r = std::sqrt(u * u * 1.15f + v * v);
-      float a = std::exp(-r * r / 0.16f) * 0.62f;
-      Rgba c = rgba(0.06f, 0.09f, 0.15f);
+      // The camera sees the floe at a grazing angle, so the shade must reach out beside his feet to be seen at all.
+      float core = 1 - smoothstep(0.2f, 0.44f, r);
+      float a = 0.85f * core + 0.3f * std::exp(-r * r / 0.16f) * (1 - core);
+      Rgba c = rgba(0.04f, 0.055f, 0.1f);
       c.a = a * edgeFade(img, x, y, 0.1f);
       img.at(x, y) = c;
     }
