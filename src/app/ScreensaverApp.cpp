@@ -23,7 +23,6 @@
 #include "objects/ModelStore.h"
 #include "objects/SceneObject.h"
 #include "objects/SceneTimers.h"
-#include "platform/memory/Heap.h"
 #include "platform/window/MessageBox.h"
 #include "render/ActiveDevice.h"
 #include "render/BitmapFont.h"
@@ -107,7 +106,6 @@ float smoothFrameTime(float elapsed, float previous) {
 }
 
 ScreensaverApp::ScreensaverApp() {
-  memory::tuneHeap();  // before the loading's large blocks
   windowTitle_ = "Floeplay Screensaver";
   useDepthBuffer_ = true;
   screenWidth_ = options().screenWidth;
@@ -274,8 +272,6 @@ Result ScreensaverApp::resetDeviceResources() {
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
   // The soundfont has loaded beside all of this; the music is ready only if it did.
   musicPlayer().openMusic();
-  // What the loading freed (the first set of textures, the decoded images, the files read whole) leaves the heap.
-  memory::returnFreePages();
   return gfx::kOk;
 }
 
