@@ -528,7 +528,7 @@ Image snowTexture() {
   return paint(128, 128, [](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5101);
     float sparkle = std::pow(clamp01(fbm(u, v, 32, 1, 0.5f, 5107) * 1.6f), 8.0f);
-    Rgba c = mix(rgba(0.80f, 0.86f, 0.97f), rgba(0.98f, 0.99f, 1.0f), clamp01(0.55f + 0.5f * n));
+    Rgba c = mix(rgba(0.86f, 0.90f, 0.97f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.55f + 0.5f * n));
     c.r += sparkle * 0.3f;
     c.g += sparkle * 0.3f;
     c.b += sparkle * 0.3f;
@@ -548,7 +548,7 @@ Image floeTexture() {
   // v: 0 under the floe, about 0.92 at the waterline, 1 at the rim's edge; u wraps the rim.
   return paint(256, 256, [](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5301), fine = fbm(u, v, 16, 3, 0.5f, 5303);
-    Rgba snow = mix(rgba(0.80f, 0.87f, 0.97f), rgba(0.97f, 0.98f, 1.0f), clamp01(0.6f + 0.6f * n));
+    Rgba snow = mix(rgba(0.86f, 0.90f, 0.97f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.6f + 0.6f * n));
     float strata = 0.5f + 0.5f * std::sin(v * 300 + 14 * n + 6 * fine);
     Rgba ice = mix(rgba(0.36f, 0.66f, 0.76f), rgba(0.70f, 0.90f, 0.95f),
                    clamp01(0.18f * strata + 0.45f + 0.45f * n + 0.2f * fine));
@@ -564,7 +564,7 @@ Image bergTexture(int kind) {
   return paint(256, 256, [kind](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5401 + uint32_t(kind)), fine = fbm(u, v, 16, 3, 0.5f, 5411);
     float streak = 0.5f + 0.5f * std::sin(u * 90 + 6 * n);
-    Rgba white = mix(rgba(0.80f, 0.88f, 0.96f), rgba(0.98f, 0.99f, 1.0f), clamp01(0.5f + 0.6f * n));
+    Rgba white = mix(rgba(0.86f, 0.90f, 0.96f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.5f + 0.6f * n));
     Rgba blue = mix(rgba(0.35f, 0.68f, 0.80f), rgba(0.70f, 0.90f, 0.96f), clamp01(0.5f * streak + 0.3f + 0.3f * fine));
     Rgba deep = rgba(0.08f, 0.36f, 0.46f);
     float wl = kind == 1 ? 0.36f : 0.30f;  // where the waterline falls along v
