@@ -227,9 +227,15 @@ Mesh lightsMesh(int set) {
     int count = 12 - i;
     for (int k = set; k < count; k += 2) {
       float a = (kTau * (k + 0.5f) - t.phase) / t.branches * (float(t.branches) / count);
-      V3 p = rimPoint(t, a, 0.99f, 0.6f);
-      Mesh bulb = blob(8, 6, {0.95f, 1.45f, 0.95f}, nullptr, 1, 1);
+      V3 p = rimPoint(t, a, 0.99f, 0.9f);
+      // A fat bulb with a twinkle: three thin rays across it, so at a distance each light reads as a small
+      // star of its colour rather than a bead among the toys.
+      Mesh bulb = blob(8, 6, {1.45f, 2.0f, 1.45f}, nullptr, 1, 1);
       m.append(bulb, Xform::translate(p), mat);
+      constexpr float kRay = 3.6f, kThin = 0.22f;
+      m.append(box({-kRay, -kThin, -kThin}, {kRay, kThin, kThin}, 0.1f), Xform::translate(p), mat);
+      m.append(box({-kThin, -kRay, -kThin}, {kThin, kRay, kThin}, 0.1f), Xform::translate(p), mat);
+      m.append(box({-kThin, -kThin, -kRay}, {kThin, kThin, kRay}, 0.1f), Xform::translate(p), mat);
     }
   }
   m.computeNormals();
@@ -685,9 +691,10 @@ Image rotorTexture() {
   });
 }
 
+// A lit bulb: its full colour with a hot, pale middle.
 Image bulbTexture(Rgba c) {
   return paint(32, 32, [c](float, float v) {
-    return mix(c, rgba(1, 1, 0.9f), std::exp(-std::pow((v - 0.3f) / 0.2f, 2.0f)) * 0.5f);
+    return mix(c, rgba(1, 1, 0.9f), std::exp(-std::pow((v - 0.4f) / 0.25f, 2.0f)) * 0.6f);
   });
 }
 
