@@ -176,29 +176,29 @@ CharacterModel makeGull() {
 
   SubmodelBuilder b(sk);
   // A slim body with a grey back, a round white head, a yellow bill with its red spot, a white wedge of a tail.
-  b.surface(body, birdBody({-17, 0, 1}, {19, 0, 3}, 7.0f), boneOf(gBody), grid(12, 10));
-  b.surface(white, ellipsoid({21, 0, 3.5f}, {7, 5.2f, 5.5f}), boneOf(gHead), grid(8, 6));
+  b.surface(body, birdBody({-17, 0, 1}, {19, 0, 3}, 7.0f), boneOf(gBody), grid(10, 6));
+  b.surface(white, ellipsoid({21, 0, 3.5f}, {7, 5.2f, 5.5f}), boneOf(gHead), grid(6, 4));
   b.surface(beak, limb({26, 0, 3}, {35, 0, 1.5f}, [](float v) { return mix(1.7f, 0.3f, v) * (v < 0.05f ? 0.5f : 1); }),
-            boneOf(gHead), grid(6, 3));
-  b.surface(red, ellipsoid({32.5f, 0, 1.3f}, {1.1f, 0.9f, 0.7f}), boneOf(gHead), grid(4, 3));
+            boneOf(gHead), grid(5, 2));
+  b.surface(red, ellipsoid({32.5f, 0, 1.3f}, {1.1f, 0.9f, 0.7f}), boneOf(gHead), grid(3, 2));
   for (int side = 0; side < 2; ++side) {
     float sy = side == 0 ? 1.0f : -1.0f;
     b.surface(dark, ellipsoid({24.5f, 3.9f * sy, 5.5f}, {0.9f, 0.7f, 0.9f}), boneOf(gHead), grid(4, 3));
   }
   b.surface(white, limb({-13, 0, 1.5f}, {-29, 0, 1}, taper(3.5f, 6.5f, 0.15f), {0, 1, 0}, 1, 0.22f), boneOf(gTail),
-            grid(8, 4));
+            grid(6, 3));
   // Long pointed wings: a broad arm, a hand that narrows and sweeps back, and black primaries that end in a point.
   for (int side = 0; side < 2; ++side) {
     float sd = side == 0 ? -1.0f : 1.0f;
     int w1 = side == 0 ? gWingR1 : gWingL1;
-    b.surface(wing, wingPanel(sd, 3, 42, 2, lin(-1.5f, -1.5f), lin(21, 19), lin(2.0f, 1.6f)), boneOf(w1), grid(8, 4));
+    b.surface(wing, wingPanel(sd, 3, 42, 2, lin(-1.5f, -1.5f), lin(21, 19), lin(2.0f, 1.6f)), boneOf(w1), grid(6, 3));
     b.surface(wing, wingPanel(sd, 38, 72, 2, lin(-1.5f, -3.0f), lin(19, 13), lin(1.5f, 1.1f)), boneOf(w1 + 1),
-              grid(8, 4));
+              grid(6, 3));
     b.surface(tip,
               wingPanel(
                   sd, 68, 106, 2, [](float v) { return mix(-3.0f, -9.0f, v * v); },
                   [](float v) { return 13.0f * std::sqrt(std::max(0.0f, 1 - v * v)) + 0.5f; }, lin(1.0f, 0.4f)),
-              boneOf(w1 + 2), grid(8, 5));
+              boneOf(w1 + 2), grid(6, 4));
   }
   m.desc.bodyParts = {{"gull", 1, {b.build("gull", t.records)}}};
 
