@@ -38,6 +38,9 @@ struct ProgramRun {
   // first minute of scene time and then every reportEvery seconds of it.
   double reportEvery = 0;
   int mixRate = 0;  // frames per second of the offline mix; 0: the audio device's usual rate
+  // Only the frames that are shot (and the one before each) are drawn; the others are stepped without drawing,
+  // so a long run for a few shots costs little more than a quiet one. The show's course is the same.
+  bool drawShotsOnly = false;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

@@ -3,7 +3,7 @@
 //
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
-//                    [--headless] [--report-every SECONDS] [--mix-rate HZ]
+//                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-shots-only]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   int mixRate = 0;
   app.add_option("--mix-rate", mixRate, "HZ: the rate of the offline mix (default the device's)")
       ->check(CLI::Range(8000, 96000));
+  bool drawShotsOnly = false;
+  app.add_flag("--draw-shots-only", drawShotsOnly,
+               "draw only the frames that are shot (and the one before each): the same show, much faster");
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     run.quiet = headless;
     run.reportEvery = reportEvery;
     run.mixRate = mixRate;
+    run.drawShotsOnly = drawShotsOnly;
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;
