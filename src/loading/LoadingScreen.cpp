@@ -1,6 +1,9 @@
 #include "loading/LoadingScreen.h"
 
+#include <algorithm>
+
 #include "render/ScreenQuad.h"
+#include "render/ScreenScale.h"
 
 namespace floeplay {
 
@@ -12,6 +15,36 @@ constexpr float kBarLength = 316.0f;  // full length at progress 1
 constexpr float kBarY = 726.0f;
 constexpr float kBarHalfHeight = 7.0f;
 constexpr float kQuadDepth = 0.9f;
+constexpr float kVirtualWidth = 1000.0f;  // the loading screen is laid out on a 1000 x 750 virtual screen
+constexpr float kVirtualHeight = 750.0f;
+
+// Where the 4:3 loading screen sits in the back buffer: pixels per virtual unit and the left edge in pixels. A
+// 4:3 back buffer (every full-screen mode) is filled exactly. A wider one is letterboxed: the picture keeps its
+// full height, centred, with black bars left and right, so the bar at the bottom never falls off. A taller one is
+// filled across its width from the top, leaving a black strip below.
+struct Placement {
+  float scale;
+  float left;
+};
+
+Placement placement(const gfx::GraphicsDevice& device) {
+  const float w = static_cast<float>(device.backBufferWidth());
+  const float h = static_cast<float>(device.backBufferHeight());
+  const float scale = std::min(w / kVirtualWidth, h / kVirtualHeight);
+  if (!(scale > 0)) return {screenScale().x, 0};
+  return {scale, (w - kVirtualWidth * scale) * 0.5f};
+}
+
+// Sets up a quad given in loading-screen units; the screen quads draw with the scene's screen scale, so the
+// placement is carried over into their units.
+void setupPlaced(ScreenQuad& quad, const Placement& p, float cx, float cy, float hw, float hh, const char* name,
+                 const Color4& colour, int mipLevels, gfx::GraphicsDevice& device) {
+  const ScreenScale& s = screenScale();
+  const float sx = s.x > 0 ? s.x : 1, sy = s.y > 0 ? s.y : 1;
+  quad.setup((cx * p.scale + p.left) / sx, cy * p.scale / sy, hw * p.scale / sx, hh * p.scale / sy, kQuadDepth, name,
+             colour, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, mipLevels, TextureFormat::R8G8B8,
+             device);
+}
 }  // namespace
 
 std::array<char, kLoadingImageNameBytes>& loadingImageName() {
@@ -24,14 +57,13 @@ void showLoadingFrame(gfx::GraphicsDevice* device, const char* backgroundName, f
   white.set(255, 255, 255, 255);
   Color4 bar;
   bar.set(255, 255, 255, 150);
+  const Placement place = placement(*device);
   ScreenQuad background;
-  background.setup(500, 375, 500, 375, kQuadDepth, backgroundName, white, gfx::kFilterLinear, gfx::kFilterLinear,
-                   gfx::kFilterLinear, 1, TextureFormat::R8G8B8, *device);
+  setupPlaced(background, place, 500, 375, 500, 375, backgroundName, white, 1, *device);
   ScreenQuad line;
   const float half = kBarLength * 0.5f;
-  line.setup(kBarLeft + half - half * (1 - progress), kBarY, half * progress, kBarHalfHeight, kQuadDepth,
-             "load_line.jpg", bar, gfx::kFilterLinear, gfx::kFilterLinear, gfx::kFilterLinear, 0, TextureFormat::R8G8B8,
-             *device);
+  setupPlaced(line, place, kBarLeft + half - half * (1 - progress), kBarY, half * progress, kBarHalfHeight,
+              "load_line.jpg", bar, 0, *device);
   // Reveal the image from the left instead of squeezing it.
   line.uMax = progress;
 

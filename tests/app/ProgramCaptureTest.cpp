@@ -86,6 +86,17 @@ TEST_F(ProgramCapture, SameSeedGivesIdenticalFramesTraceAndAudio) {
   EXPECT_LE(wavBytes, 44u + 3u * 48000u * 4u + 48000u * 4u / 10u + 4u);
 }
 
+TEST_F(ProgramCapture, DrawingOnlyTheShotFramesGivesTheSameFramesTraceAndAudio) {
+  // The frames between the shots are stepped without drawing: nothing the drawing does may reach the show.
+  ASSERT_EQ(capture(run("every", 5)), 0);
+  ASSERT_EQ(capture(run("shots", 5) + " --draw-shots-only"), 0);
+  for (const char* part : {"-0.png", "-2.5.png", ".jsonl", ".wav"}) {
+    const std::string every = readFile(out(std::string("every") + part));
+    ASSERT_FALSE(every.empty()) << part;
+    EXPECT_EQ(every, readFile(out(std::string("shots") + part))) << part;
+  }
+}
+
 TEST_F(ProgramCapture, WithoutASoundfontItRunsSilentOfMusic) {
   ASSERT_EQ(capture(run("quiet", 5), "FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2"), 0);
   const auto trace = readTrace(out("quiet.jsonl"));

@@ -84,6 +84,17 @@ long frameForSceneTime(double t, int fps) {
   return std::lround(t * fps) + 1;
 }
 
+namespace {
+
+// The screensaver with its drawing switched off for the frames that need none.
+class SelectiveDrawApp : public ScreensaverApp {
+ public:
+  bool drawNext = true;
+  Result drawFrame() override { return drawNext ? ScreensaverApp::drawFrame() : gfx::kOk; }
+};
+
+}  // namespace
+
 int captureProgram(const ProgramRun& runIn) {
   ProgramRun run = runIn;
   // Output paths are taken from where the tool was started, not from the installation folder.
@@ -139,7 +150,7 @@ int captureProgram(const ProgramRun& runIn) {
 
   int status = 0;
   {
-    ScreensaverApp app;
+    SelectiveDrawApp app;
     bool ended = false;
     app.setFixedSeed(run.seed);
     app.setExitHandler([&ended](int) { ended = true; });
@@ -157,6 +168,13 @@ int captureProgram(const ProgramRun& runIn) {
       gfx::GlDevice* glDevice = system->glDevice();
       const bool report = glDevice && run.fragmentsAt >= 0 && frameForSceneTime(run.fragmentsAt, run.fps) == k;
       if (report) glDevice->beginFragmentCount();
+      if (run.drawShotsOnly) {
+        app.drawNext = report;
+        for (const ProgramShot& s : run.shots) {
+          const long f = frameForSceneTime(s.seconds, run.fps);
+          if (k == f || k + 1 == f) app.drawNext = true;
+        }
+      }
       if (failed(app.frameStep())) {
         std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
         status = 1;

@@ -45,6 +45,10 @@ struct ProgramRun {
   // FragmentReport.h) and PREFIX-heat.png (fragments per pixel).
   double fragmentsAt = -1;
   std::string fragmentsPrefix;
+
+  // Only the frames that are shot (and the one before each) are drawn; the others are stepped without drawing,
+  // so a long run for a few shots costs little more than a quiet one. The show's course is the same.
+  bool drawShotsOnly = false;
 };
 
 // The frame (1-based) whose scene time is nearest to t.

@@ -4,7 +4,7 @@
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
 //                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-nothing]
-//                    [--fragments SECONDS:PREFIX]
+//                    [--fragments SECONDS:PREFIX] [--draw-shots-only]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
   app.add_option("--fragments", fragmentsArg, "SECONDS:PREFIX, the fragment report of the frame at that time");
   bool drawNothing = false;
   app.add_flag("--draw-nothing", drawNothing, "run the show but draw nothing of it (clear and present only)");
+
+  bool drawShotsOnly = false;
+  app.add_flag("--draw-shots-only", drawShotsOnly,
+               "draw only the frames that are shot (and the one before each): the same show, much faster");
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -147,6 +151,8 @@ int main(int argc, char** argv) {
       if (!parseShot(fragmentsArg, &run.fragmentsAt, &prefix)) return 2;
       run.fragmentsPrefix = prefix;
     }
+
+    run.drawShotsOnly = drawShotsOnly;
     for (const std::string& s : shotArgs) {
       double at = 0;
       std::string path;

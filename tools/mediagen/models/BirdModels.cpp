@@ -28,11 +28,48 @@ float wave(float sec, float hz, float phase = 0) {
   return std::sin((sec * hz + phase) * 2 * kPi);
 }
 
-// A wing segment: a flat ellipsoid from y0 to y1 along the span (side -1 right, +1 left), chord c, thickness h,
-// its middle at chord offset x. Texture s runs around (top half first), t along the span.
-SurfaceFn wingSegment(float side, float x, float z, float y0, float y1, float c, float h) {
-  V3 centre{x, side * (y0 + y1) / 2, z};
-  return ellipsoid(centre, {c, h, std::fabs(y1 - y0) / 2}, {1, 0, 0}, {0, 0, 1}, {0, side, 0});
+using Profile = std::function<float(float)>;
+
+// v -> a at 0 to b at 1.
+Profile lin(float a, float b) {
+  return [=](float v) { return mix(a, b, v); };
+}
+
+// A shaped wing panel from y0 to y1 along the span (side -1 right, +1 left) at height z: an arched section
+// (fuller above than below) of chord chord(v) whose middle lies at x = mid(v) and of thickness thick(v), v = 0 at
+// the inner end. Both ends close; a chord that runs to 0 at the outer end makes a pointed tip. Texture s runs
+// around (the upper side first), t along the span.
+SurfaceFn wingPanel(float side, float y0, float y1, float z, Profile mid, Profile chord, Profile thick) {
+  return [=](float u, float v) {
+    float vv = std::clamp(v, 0.0f, 1.0f), th = 2 * kPi * u;
+    constexpr float kCap = 0.06f;
+    float d = std::min(vv, 1 - vv), cap = 1;
+    if (d < kCap) cap = std::sqrt(std::max(0.0f, 1 - (kCap - d) * (kCap - d) / (kCap * kCap)));
+    float half = 0.5f * chord(vv) * std::max(cap, 0.2f), h = thick(vv) * cap;
+    float sn = std::sin(th), cs = std::cos(th);
+    // The leading edge (+x) is round and thick, the trailing edge thin.
+    float lift = h * (sn > 0 ? 1.0f : 0.35f) * sn * (0.75f + 0.25f * cs);
+    return V3{mid(vv) + half * cs, side * mix(y0, y1, vv), z + lift};
+  };
+}
+
+// A bird's body along x from the tail end (a) to the breast (b): round in front, tapering to the tail.
+SurfaceFn birdBody(V3 a, V3 b, float radius, float width = 0.95f) {
+  return limb(
+      a, b, [radius](float v) { return radius * std::pow(std::max(0.0f, std::sin(kPi * std::pow(v, 1.36f))), 0.55f); },
+      {0, 1, 0}, width, 1.0f);
+}
+
+// A body of the belly colour with the back colour along the top (a birdBody's s = 0.25 is its back).
+Picture mantlePicture(Rgb back, Rgb belly, uint32_t seed, float width, float soot = 0) {
+  Picture p(64, 64);
+  p.paint([=](float s, float t) {
+    Rgb c = mixc(back, belly, ramp(std::fabs(s - 0.25f), width, width + 0.06f));
+    c = shade(c, 0.93f + 0.08f * fbm(s, t, 8, seed));
+    if (soot > 0) c = mixc(c, {45, 42, 40}, soot * (0.4f + 0.6f * fbm(s, t, 4, seed + 3)));
+    return c;
+  });
+  return p;
 }
 
 // Feathers: white below, the given top colour above (s < 0.5 is the upper side), the outer end darkened by tip.
@@ -111,7 +148,7 @@ GullWings flap(float phase, float depth = 1) {
   float s = std::sin(phase * 2 * kPi), s2 = std::sin((phase - 0.08f) * 2 * kPi),
         s3 = std::sin((phase - 0.16f) * 2 * kPi);
   float up = std::max(0.0f, std::cos(phase * 2 * kPi));  // upstroke share
-  return {0.1f + 0.65f * s * depth, 0.25f * s2 * depth, 0.3f * s3 * depth, 0.25f * up * depth, 0.35f * up * depth};
+  return {0.1f + 0.65f * s * depth, 0.35f * s2 * depth, 0.45f * s3 * depth, 0.3f * up * depth, 0.5f * up * depth};
 }
 const GullWings kGlide{0.08f, 0.03f, 0.1f, 0.05f, 0.12f};
 
@@ -128,30 +165,40 @@ CharacterModel makeGull() {
   static const Skeleton sk = gullSkeleton();
   writeBones(sk, m.desc);
   TextureSet& t = m.textures;
-  int body = t.add("gull_body.png", bodyPicture({168, 176, 188}, {250, 250, 252}, 101));
+  int body = t.add("gull_body.png", mantlePicture({160, 168, 182}, {250, 250, 252}, 101, 0.1f));
   int white = t.add("gull_white.png", flat({250, 250, 252}, 102));
   int wing = t.add("gull_wing.png", wingPicture({160, 168, 182}, {238, 240, 244}, {160, 168, 182}, 2, 103));
-  int tip = t.add("gull_tip.png", wingPicture({160, 168, 182}, {225, 228, 234}, {25, 25, 30}, 0.45f, 104));
+  int tip = t.add("gull_tip.png", wingPicture({160, 168, 182}, {225, 228, 234}, {25, 25, 30}, 0.3f, 104));
   int beak = t.add("gull_beak.png", flat({245, 200, 50}, 105));
   int dark = t.add("gull_dark.png", flat({20, 20, 24}, 106));
+  int red = t.add("gull_red.png", flat({215, 40, 30}, 107));
   m.desc.textures = t.records;
 
   SubmodelBuilder b(sk);
-  b.surface(body, ellipsoid({0, 0, 0}, {21, 6.5f, 7}), boneOf(gBody), grid(8, 5));
+  // A slim body with a grey back, a round white head, a yellow bill with its red spot, a white wedge of a tail.
+  b.surface(body, birdBody({-17, 0, 1}, {19, 0, 3}, 7.0f), boneOf(gBody), grid(10, 6));
   b.surface(white, ellipsoid({21, 0, 3.5f}, {7, 5.2f, 5.5f}), boneOf(gHead), grid(6, 4));
   b.surface(beak, limb({26, 0, 3}, {35, 0, 1.5f}, [](float v) { return mix(1.7f, 0.3f, v) * (v < 0.05f ? 0.5f : 1); }),
             boneOf(gHead), grid(5, 2));
+  b.surface(red, ellipsoid({32.5f, 0, 1.3f}, {1.1f, 0.9f, 0.7f}), boneOf(gHead), grid(3, 2));
   for (int side = 0; side < 2; ++side) {
     float sy = side == 0 ? 1.0f : -1.0f;
     b.surface(dark, ellipsoid({24.5f, 3.9f * sy, 5.5f}, {0.9f, 0.7f, 0.9f}), boneOf(gHead), grid(4, 3));
   }
-  b.surface(white, ellipsoid({-22, 0, 1}, {9, 6, 1.2f}), boneOf(gTail), grid(6, 3));
+  b.surface(white, limb({-13, 0, 1.5f}, {-29, 0, 1}, taper(3.5f, 6.5f, 0.15f), {0, 1, 0}, 1, 0.22f), boneOf(gTail),
+            grid(6, 3));
+  // Long pointed wings: a broad arm, a hand that narrows and sweeps back, and black primaries that end in a point.
   for (int side = 0; side < 2; ++side) {
     float sd = side == 0 ? -1.0f : 1.0f;
     int w1 = side == 0 ? gWingR1 : gWingL1;
-    b.surface(wing, wingSegment(sd, 1, 2, 3, 43, 11, 1.5f), boneOf(w1), grid(6, 3));
-    b.surface(wing, wingSegment(sd, -1.5f, 2, 38, 73, 9.5f, 1.2f), boneOf(w1 + 1), grid(6, 3));
-    b.surface(tip, wingSegment(sd, -5, 2, 68, 102, 6.5f, 0.9f), boneOf(w1 + 2), grid(6, 3));
+    b.surface(wing, wingPanel(sd, 3, 42, 2, lin(-1.5f, -1.5f), lin(21, 19), lin(2.0f, 1.6f)), boneOf(w1), grid(6, 3));
+    b.surface(wing, wingPanel(sd, 38, 72, 2, lin(-1.5f, -3.0f), lin(19, 13), lin(1.5f, 1.1f)), boneOf(w1 + 1),
+              grid(6, 3));
+    b.surface(tip,
+              wingPanel(
+                  sd, 68, 106, 2, [](float v) { return mix(-3.0f, -9.0f, v * v); },
+                  [](float v) { return 13.0f * std::sqrt(std::max(0.0f, 1 - v * v)) + 0.5f; }, lin(1.0f, 0.4f)),
+              boneOf(w1 + 2), grid(6, 4));
   }
   m.desc.bodyParts = {{"gull", 1, {b.build("gull", t.records)}}};
 
@@ -390,14 +437,16 @@ Animation alba(const char* name, float seconds, float fps = 15) {
 }
 
 void albatrossBody(SubmodelBuilder& b, const Textures& k) {
-  b.surface(k.body, ellipsoid({0, 0, 26}, {17, 10, 9.5f}), boneOf(aBody), grid(16, 10));
-  b.surface(k.white,
-            limb({9, 0, 26}, {15, 0, 38},
-                 [](float v) {
-                   return mix(6.5f, 4.2f, v) * std::sqrt(std::sin(kPi * std::clamp(v * 0.9f + 0.05f, 0.0f, 1.0f)));
-                 }),
-            boneOf(aNeck1), grid(10, 5));
-  b.surface(k.white, limb({14, 0, 34}, {17.5f, 0, 44}, taper(4.4f, 4.0f, 0.3f)), boneOf(aNeck2), grid(10, 5));
+  b.surface(k.body, birdBody({-17, 0, 25}, {15, 0, 28}, 10.0f, 0.92f), boneOf(aBody), grid(16, 12));
+  // One smooth neck from the breast up into the head, its lower half on the first neck bone.
+  b.surface(
+      k.white,
+      limb({8, 0, 25}, {17.5f, 0, 44},
+           [](float v) {
+             float top = v > 0.85f ? std::sqrt(std::max(0.0f, 1 - (v - 0.85f) * (v - 0.85f) / 0.0225f)) : 1;
+             return mix(7.5f, 4.3f, smooth(v)) * top;
+           }),
+      [](V3 p) { return p.z < 34 ? aNeck1 : aNeck2; }, grid(12, 8));
   b.surface(k.white, ellipsoid({19, 0, 44.5f}, {6.2f, 4.6f, 4.8f}), boneOf(aHead), grid(12, 8));
   b.surface(k.beak,
             limb(
@@ -419,16 +468,24 @@ void albatrossBody(SubmodelBuilder& b, const Textures& k) {
     b.surface(k.leg, limb({4, -5 * -sy, 11}, {1, -5 * -sy, 1.2f}, taper(1.2f, 0.9f, 0.2f)), boneOf(shin), grid(8, 4));
     b.surface(k.leg, ellipsoid({5.5f, -5 * -sy, 0.7f}, {5.2f, 3.2f, 0.7f}), boneOf(foot), grid(10, 4));
   }
-  b.surface(k.tip, ellipsoid({-19, 0, 26}, {8, 6, 1.4f}), boneOf(aTail), grid(10, 5));
+  // A short wedge of a tail, dark at its end.
+  b.surface(k.tip, limb({-13, 0, 25.5f}, {-27, 0, 25}, taper(4.0f, 6.5f, 0.15f), {0, 1, 0}, 1, 0.24f), boneOf(aTail),
+            grid(10, 5));
 }
 
 void albatrossWings(SubmodelBuilder& b, const Textures& k) {
   for (int side = 0; side < 2; ++side) {
     float sd = side == 0 ? -1.0f : 1.0f;
     int w1 = side == 0 ? aWingR1 : aWingL1;
-    b.surface(k.wing, wingSegment(sd, 3, 31, 5, 32, 8, 1.8f), boneOf(w1), grid(12, 6));
-    b.surface(k.wing, wingSegment(sd, 1.5f, 31, 28, 55, 7, 1.4f), boneOf(w1 + 1), grid(12, 6));
-    b.surface(k.tip, wingSegment(sd, -2, 31, 50, 80, 5.2f, 1.0f), boneOf(w1 + 2), grid(12, 6));
+    // Long narrow wings, dark above and white below, the hand tapering into a swept point.
+    b.surface(k.wing, wingPanel(sd, 5, 33, 31, lin(3, 2), lin(16, 14), lin(2.2f, 1.7f)), boneOf(w1), grid(12, 6));
+    b.surface(k.wing, wingPanel(sd, 28, 56, 31, lin(2, 0.5f), lin(14, 11), lin(1.6f, 1.2f)), boneOf(w1 + 1),
+              grid(12, 6));
+    b.surface(k.tip,
+              wingPanel(
+                  sd, 50, 82, 31, [](float v) { return mix(0.5f, -5.0f, v * v); },
+                  [](float v) { return 11.0f * std::sqrt(std::max(0.0f, 1 - v * v)) + 0.5f; }, lin(1.1f, 0.4f)),
+              boneOf(w1 + 2), grid(12, 6));
   }
 }
 

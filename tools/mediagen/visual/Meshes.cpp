@@ -227,9 +227,15 @@ Mesh lightsMesh(int set) {
     int count = 12 - i;
     for (int k = set; k < count; k += 2) {
       float a = (kTau * (k + 0.5f) - t.phase) / t.branches * (float(t.branches) / count);
-      V3 p = rimPoint(t, a, 0.99f, 0.6f);
-      Mesh bulb = blob(8, 6, {0.95f, 1.45f, 0.95f}, nullptr, 1, 1);
+      V3 p = rimPoint(t, a, 0.99f, 0.9f);
+      // A fat bulb with a twinkle: three thin rays across it, so at a distance each light reads as a small
+      // star of its colour rather than a bead among the toys.
+      Mesh bulb = blob(8, 6, {1.45f, 2.0f, 1.45f}, nullptr, 1, 1);
       m.append(bulb, Xform::translate(p), mat);
+      constexpr float kRay = 3.6f, kThin = 0.22f;
+      m.append(box({-kRay, -kThin, -kThin}, {kRay, kThin, kThin}, 0.1f), Xform::translate(p), mat);
+      m.append(box({-kThin, -kRay, -kThin}, {kThin, kRay, kThin}, 0.1f), Xform::translate(p), mat);
+      m.append(box({-kThin, -kThin, -kRay}, {kThin, kThin, kRay}, 0.1f), Xform::translate(p), mat);
     }
   }
   m.computeNormals();
@@ -528,7 +534,7 @@ Image snowTexture() {
   return paint(128, 128, [](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5101);
     float sparkle = std::pow(clamp01(fbm(u, v, 32, 1, 0.5f, 5107) * 1.6f), 8.0f);
-    Rgba c = mix(rgba(0.80f, 0.86f, 0.97f), rgba(0.98f, 0.99f, 1.0f), clamp01(0.55f + 0.5f * n));
+    Rgba c = mix(rgba(0.86f, 0.90f, 0.97f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.55f + 0.5f * n));
     c.r += sparkle * 0.3f;
     c.g += sparkle * 0.3f;
     c.b += sparkle * 0.3f;
@@ -548,7 +554,7 @@ Image floeTexture() {
   // v: 0 under the floe, about 0.92 at the waterline, 1 at the rim's edge; u wraps the rim.
   return paint(256, 256, [](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5301), fine = fbm(u, v, 16, 3, 0.5f, 5303);
-    Rgba snow = mix(rgba(0.80f, 0.87f, 0.97f), rgba(0.97f, 0.98f, 1.0f), clamp01(0.6f + 0.6f * n));
+    Rgba snow = mix(rgba(0.86f, 0.90f, 0.97f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.6f + 0.6f * n));
     float strata = 0.5f + 0.5f * std::sin(v * 300 + 14 * n + 6 * fine);
     Rgba ice = mix(rgba(0.36f, 0.66f, 0.76f), rgba(0.70f, 0.90f, 0.95f),
                    clamp01(0.18f * strata + 0.45f + 0.45f * n + 0.2f * fine));
@@ -564,7 +570,7 @@ Image bergTexture(int kind) {
   return paint(256, 256, [kind](float u, float v) {
     float n = fbm(u, v, 4, 5, 0.5f, 5401 + uint32_t(kind)), fine = fbm(u, v, 16, 3, 0.5f, 5411);
     float streak = 0.5f + 0.5f * std::sin(u * 90 + 6 * n);
-    Rgba white = mix(rgba(0.80f, 0.88f, 0.96f), rgba(0.98f, 0.99f, 1.0f), clamp01(0.5f + 0.6f * n));
+    Rgba white = mix(rgba(0.86f, 0.90f, 0.96f), rgba(0.99f, 0.99f, 1.0f), clamp01(0.5f + 0.6f * n));
     Rgba blue = mix(rgba(0.35f, 0.68f, 0.80f), rgba(0.70f, 0.90f, 0.96f), clamp01(0.5f * streak + 0.3f + 0.3f * fine));
     Rgba deep = rgba(0.08f, 0.36f, 0.46f);
     float wl = kind == 1 ? 0.36f : 0.30f;  // where the waterline falls along v
@@ -685,9 +691,10 @@ Image rotorTexture() {
   });
 }
 
+// A lit bulb: its full colour with a hot, pale middle.
 Image bulbTexture(Rgba c) {
   return paint(32, 32, [c](float, float v) {
-    return mix(c, rgba(1, 1, 0.9f), std::exp(-std::pow((v - 0.3f) / 0.2f, 2.0f)) * 0.5f);
+    return mix(c, rgba(1, 1, 0.9f), std::exp(-std::pow((v - 0.4f) / 0.25f, 2.0f)) * 0.6f);
   });
 }
 

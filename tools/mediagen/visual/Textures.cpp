@@ -149,26 +149,29 @@ Image sparklerFrame(int frame) {
 
 // --- particles ----------------------------------------------------------------------------------------------------
 
+// The one image of every star, spark and trail of the star bursts and fireworks. They draw with a doubled colour
+// (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha, and the quads are small on screen,
+// so the image fills its quad: a near-white core, a saturated gold-to-orange halo whose alpha reaches far out so the
+// glow carries over the blue day sky, and four faint rays. Through the quadrupled alpha a spark becomes a solid
+// glowing dot, so the sparks a star leaves behind it join into a streak.
 Image starImage() {
   Image img(64, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       float u, v;
       centred(img, x, y, u, v);
-      float r = std::sqrt(u * u + v * v);
-      float core = std::exp(-r * r / 0.012f);
-      float glow = std::exp(-r * r / 0.09f) * 0.5f;
-      float spikeH = std::exp(-v * v / 0.0016f) * std::pow(clamp01(1 - std::fabs(u)), 2.5f);
-      float spikeV = std::exp(-u * u / 0.0016f) * std::pow(clamp01(1 - std::fabs(v)), 2.5f);
-      float du = (u + v) * 0.7071f, dv = (u - v) * 0.7071f;
-      float diag = (std::exp(-du * du / 0.0012f) * std::pow(clamp01(1 - std::fabs(dv) * 1.6f), 3.0f) +
-                    std::exp(-dv * dv / 0.0012f) * std::pow(clamp01(1 - std::fabs(du) * 1.6f), 3.0f)) *
-                   0.45f;
-      float a = clamp01(core + glow + 0.8f * (spikeH + spikeV) + diag);
-      // Drawn with a doubled colour: 0.5 reads as full white; the rim glows a saturated gold, so the stars still
-      // read against a bright daytime sky.
-      Rgba c = mix(rgba(0.50f, 0.30f, 0.06f), rgba(0.52f, 0.51f, 0.48f), clamp01(core * 1.8f + 0.1f));
-      c.a = a * edgeFade(img, x, y, 0.08f);
+      float r2 = u * u + v * v, r = std::sqrt(r2);
+      float core = std::exp(-r2 / 0.04f);
+      // Half alpha, doubled to opaque, out to half the radius, then a soft edge.
+      float halo = 0.5f * (1 - smoothstep(0.45f, 0.98f, r)) + 0.15f * std::exp(-r2 / 0.5f);
+      float spikeH = std::exp(-v * v / 0.002f) * std::pow(clamp01(1 - std::fabs(u)), 2.0f);
+      float spikeV = std::exp(-u * u / 0.002f) * std::pow(clamp01(1 - std::fabs(v)), 2.0f);
+      float rays = 0.35f * (spikeH + spikeV);
+      float a = clamp01(core + halo + rays);
+      // White in the core, then a deep gold, turning orange toward the rim.
+      Rgba white = rgba(0.50f, 0.50f, 0.47f), gold = rgba(0.50f, 0.34f, 0.05f), orange = rgba(0.50f, 0.18f, 0.03f);
+      Rgba c = mix(mix(gold, orange, smoothstep(0.35f, 0.95f, r)), white, clamp01(core * 1.4f + rays * 0.6f));
+      c.a = a * edgeFade(img, x, y, 0.06f);
       img.at(x, y) = c;
     }
   return img;
