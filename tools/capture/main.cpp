@@ -77,6 +77,8 @@ bool parseShot(const std::string& s, double* at, std::string* path) {
 
 int main(int argc, char** argv) {
   using namespace floeplay;
+  // Nobody is there to click a box: every message the show would put in one goes to standard error.
+  ::setenv("FLOEPLAY_NONINTERACTIVE", "1", 1);
   CLI::App app{"Runs Floeplay headless and writes PNG screenshots, a trace and the audio"};
   app.set_version_flag("--version", "floeplay-capture " FLOEPLAY_VERSION, "show the version and end");
   int fps = 30;
