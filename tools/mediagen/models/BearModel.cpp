@@ -42,6 +42,7 @@ enum BearBone {
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
+constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
   return {p.x, -p.y, p.z};
@@ -76,6 +77,8 @@ Skeleton bearSkeleton() {
   s.add("tail", kPelvis, {11, 0, 13.5f});
   // The eyelids: drawn over the eyes at the bone's bind place, drawn back inside the head while the eyes are open.
   s.add("lids", kHead, {-8, 0, 48.3f});
+  // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
+  s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
 }
 

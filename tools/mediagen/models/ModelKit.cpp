@@ -361,12 +361,13 @@ ModelDesc::Submodel SubmodelBuilder::build(const std::string& name,
     const ModelDesc::Texture& tex = textures.at(static_cast<size_t>(m.skin));
     for (const Vtx& x : m.v) {
       V3 p, n;
+      const V3 shaded = sk_.shading * x.n;
       if (rest_) {
         p = rest_->toLocal(x.bone, x.p);
-        n = rest_->r[x.bone].transposed() * x.n;
+        n = rest_->r[x.bone].transposed() * shaded;
       } else {
         p = x.p - sk_.bones[x.bone].pos;
-        n = x.n;
+        n = shaded;
       }
       sub.vertices.push_back({x.bone, p.x, p.y, p.z});
       sub.normals.push_back({x.bone, n.x, n.y, n.z});

@@ -84,6 +84,10 @@ struct Skeleton {
     V3 pos;  // model space, bind pose (every bind rotation is zero)
   };
   std::vector<Bone> bones;
+  // Turns every normal before it is stored. The model's one light falls straight down its own z axis, so a
+  // normal's lean decides how lit it is: turning them all a little sideways lights one flank and shades the
+  // other, where an upright model would be lit alike all round. Identity: the normals as the surface gives them.
+  M3 shading;
   int add(const std::string& name, int parent, V3 pos);
   int find(const std::string& name) const;  // -1 when absent
   int size() const { return static_cast<int>(bones.size()); }
