@@ -711,7 +711,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
     out.push_back(a);
   }
   {  // sneeze: the tickle (a paw to the nose, eyes squeezing), the big breath in with the head thrown back, and
-     // at 0.4 the sneeze itself: doubled over, eyes shut, both paws clapped over his muzzle; then he rubs his nose.
+     // at 0.4 the sneeze itself: jolted forward, head thrown down, eyes shut, mouth wide, one paw at his nose and
+     // the other flung out behind for balance; then he rubs his nose.
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.2f, 0, 0.12f).eyes(0.55f).jaw(0.12f).reachR({-12, 5, 37}).pawR(0, 0, 0.4f);
     tickle.reachR(headPoint(tickle, kNoseTip) + V3{1.5f, 3.0f, -3.5f});
@@ -720,10 +721,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
     in1.reachR(headPoint(in1, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 28});
     B in2 = B().body(-0.28f).head(0.6f, 0, 0.08f).eyes(1).jaw(0.42f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
     in2.reachR(headPoint(in2, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 29});
-    // "Choo!": the head thrust forward and down, eyes shut tight, mouth wide, paws pulled in under the chin.
-    B achoo = B().body(0.3f).head(-0.12f).eyes(1).jaw(0.5f).hips(0.8f, 0, -0.8f).ears(0.45f);
-    V3 nose = headPoint(achoo, kNoseTip);
-    achoo.reachR(nose + V3{3.5f, 5.5f, -8.5f}).reachL(nose + V3{3.5f, -5.5f, -8.5f}).pawR(0, 0, 0.5f).pawL(0, 0, 0.5f);
+    // "Choo!": the whole body jolted forward, the head thrown down, eyes shut tight, mouth wide, the right paw at
+    // his nose from the side, the left arm flung out and back.
+    B achoo = B().body(0.45f, 0.05f).head(-0.4f, 0, 0.12f).eyes(1).jaw(0.6f).hips(1.2f, 0, -1.0f).ears(0.5f);
+    achoo.armL(0.9f, -0.55f).elbowL(0.35f).pawL(0, -0.4f);
+    achoo.reachR(headPoint(achoo, kNoseTip) + V3{2.0f, 4.0f, -3.5f}).pawR(0, 0, 0.5f);
     B rub = B().body(0.08f).head(-0.1f).eyes(0.3f);
     rub.reachR(headPoint(rub, kNoseTip) + V3{1.0f, 2.6f, -2.6f}).pawR(0, 0, 0.6f);
     a.key(0, B())
@@ -732,7 +734,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.3f, in1)
         .key(0.37f, in2)
         .key(0.41f, achoo)
-        .key(0.55f, B(achoo).jaw(0.2f))
+        .key(0.55f, B(achoo).jaw(0.45f))
         .key(0.63f, rub)
         .key(0.82f, rub)
         .key(1, B());
@@ -762,47 +764,57 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: holds out his right paw to the viewer and pumps it.
+  {  // shake_hand_1: a slight bow and a smile, the right paw held out at chest height, pumped gently.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-22, 15, 28})
-                  .pawR(0, 0.3f, -0.5f)
-                  .reachL({-11, -5, 24})
-                  .body(0.25f, 0, -0.3f)
-                  .head(0.05f, -0.1f, 0.15f)
-                  .jaw(0.12f);
-    a.key(0, B()).key(0.22f, offer).key(0.78f, offer).key(1, B());
+    B offer = B().reachR({-17, 22, 31})
+                  .pawR(0, 0.2f, -0.6f)
+                  .reachL({-10, -5, 25})
+                  .body(0.22f, 0, -0.15f)
+                  .head(-0.05f, -0.15f, 0.15f)
+                  .eyes(0.35f)
+                  .jaw(0.15f);
+    a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 3.5f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 2.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       p.rot[kHead].y -= 0.12f * std::max(0.0f, wave(sec, 1.25f)) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: a champion's greeting, both paws clasped over his head, shaken side to side.
+  {  // shake_hand_2: a courtly greeting: a deeper bow, the left paw on his chest, the right paw held well out to
+     // his side at chest height, shaken up and down, a broad smile.
     Animation a = anim("shake_hand_2", 2.6f);
-    B clasp = B().reachR({-4, 1.5f, 60}).reachL({-4, -1.5f, 60}).head(0.15f);
-    a.key(0, B()).key(0.22f, clasp).key(0.8f, clasp).key(1, B());
+    B offer = B().reachR({-13, 26, 32})
+                  .pawR(0, 0.1f, -0.9f)
+                  .reachL({-11, 1, 30})
+                  .pawL(0, 0, 0.6f)
+                  .body(0.3f, 0.05f, -0.3f)
+                  .head(-0.1f, -0.3f, 0.2f)
+                  .eyes(0.4f)
+                  .jaw(0.2f);
+    a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
       float s = wave(sec, 2.0f);
-      p.move[kPawR].y += 4 * s * w;
-      p.move[kPawL].y += 4 * s * w;
-      p.rot[kChest].x -= 0.06f * s * w;
-      p.rot[kHead].z += 0.1f * s * w;
+      p.move[kPawR].z += 2.0f * s * w;
+      p.rot[kChest].y -= 0.03f * s * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no": the head turns from side to side, a paw waves along.
+  {  // shake_head: "no, no": arms crossed over his chest, the head turns far from side to side and tilts with it,
+     // eyes half shut, mouth closed; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.05f).armR(0.2f, 0.4f).elbowR(1.3f).pawR(0, 0, 0.3f);
+    B no = B().head(-0.1f).body(-0.05f).reachR({-10, -5, 29}).reachL({-9, 5, 27}).pawR(0, 0, 0.5f).pawL(0, 0, 0.5f);
+    no.eyes(0.45f).ears(-0.15f);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
-      p.rot[kHead].z += 0.55f * wave(sec, 1.8f) * w;
-      p.rot[kNeck].z += 0.2f * wave(sec, 1.8f) * w;
-      p.rot[kForeR].x += 0.35f * wave(sec, 1.8f, 0.25f) * w;
-      p.rot[kChest].z += 0.06f * wave(sec, 1.8f) * w;
+      float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
+      p.rot[kHead].z += 0.7f * s * w;
+      p.rot[kNeck].z += 0.3f * s * w;
+      p.rot[kHead].x += 0.25f * s * w;
+      p.rot[kChest].z += 0.08f * s * w;
       breathe(p, sec);
     });
     out.push_back(a);
@@ -1030,12 +1042,18 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // lights_on_off: winds up and claps at 0.6; "ta-da" toward the tree.
+  {  // lights_on_off: turns to the tree at his left, looks at it, reaches his left arm out toward it and snaps
+     // his fingers at 0.6; the other paw rests on his hip; then he admires the tree.
     Animation a = anim("lights_on_off", 3);
-    B wind = B().reachR({-8, 15, 37}).reachL({-8, -15, 37}).body(-0.1f).head(0.2f);
-    B clap = B().reachR({-17, 1.8f, 36}).reachL({-17, -1.8f, 36}).body(0.1f).head(0).ears(0.2f);
-    B tada = B().armR(1.6f, 0.4f).armL(1.6f, 0.4f).elbowR(0.2f).elbowL(0.2f).head(0.2f, 0.4f).body(0, 0, 0.2f);
-    a.key(0, B()).key(0.35f, wind).key(0.5f, wind).key(0.6f, clap).key(0.66f, clap).key(0.82f, tada).key(1, B());
+    B aim = B().body(0.02f, 0.05f, 0.35f)
+                .head(0.2f, 0.75f, -0.1f)
+                .reachL({-12, -27, 42})
+                .pawL(0, -0.5f, 0)
+                .reachR({3, 16, 24})
+                .pawR(0, 0, 0.4f);
+    B snap = B(aim).reachL({-14, -28, 41}).pawL(0, 0.4f, 0).ears(0.25f).eyes(0.2f);
+    B admire = B().body(-0.05f, 0, 0.3f).head(0.3f, 0.7f).reachL({-8, -20, 30}).reachR({3, 16, 24}).jaw(0.15f);
+    a.key(0, B()).key(0.25f, aim).key(0.56f, aim).key(0.6f, snap).key(0.7f, snap).key(0.85f, admire).key(1, B());
     a.layer(idleLayer);
     out.push_back(a);
   }
