@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/Camera.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
+#include "render/WaterSurface.h"
 
 namespace floeplay {
 
@@ -14,7 +16,12 @@ constexpr float kCell = 6000.0f;
 constexpr float kHalfGrid = 9000.0f;
 constexpr float kHeightAboveCamera = 500.0f;
 constexpr float kSlope = 0.125f;
+bool gCellCulling = true;
 }  // namespace
+
+void setSkyCellCulling(bool on) {
+  gCellCulling = on;
+}
 
 void SkyLayer::setup(float su, float sv, float t, float) {
   speedU = su;
@@ -58,11 +65,33 @@ void SkyLayer::update(const MotionFrame& camera, float dt) {
 }
 
 void SkyLayer::draw(gfx::GraphicsDevice& device) {
+  drawCells(device, vertices_, kSkyCells);
+}
+
+void SkyLayer::draw(gfx::GraphicsDevice& device, const MotionFrame& camera) {
+  if (!gCellCulling) {
+    drawCells(device, vertices_, kSkyCells);
+    return;
+  }
+  // The layer is one plane, so its cells never overlap in the picture and the kept ones can be drawn together.
+  int kept = 0;
+  for (int cell = 0; cell < kSkyCells; ++cell) {
+    const gfx::WorldVertex* v = vertices_ + cell * 6;
+    const Vec3 corners[4] = {
+        {v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}, {v[5].x, v[5].y, v[5].z}};
+    if (WaterSurface::farPlaneCovers(camera, corners, 4, kProjectionNear)) continue;
+    std::memcpy(shown_ + kept * 6, v, 6 * sizeof(gfx::WorldVertex));
+    ++kept;
+  }
+  drawCells(device, shown_, kept);
+}
+
+void SkyLayer::drawCells(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int cells) {
   using gfx::RenderState;
   using gfx::StageState;
-  if (buffer_) {
+  if (buffer_ && cells > 0) {
     void* p = buffer_->lock();
-    std::memcpy(p, vertices_, sizeof vertices_);
+    std::memcpy(p, vertices, static_cast<size_t>(cells) * 6 * sizeof(gfx::WorldVertex));
     buffer_->unlock();
   }
   device.setRenderState(RenderState::FogEnable, 0);
@@ -83,7 +112,7 @@ void SkyLayer::draw(gfx::GraphicsDevice& device) {
   device.setTextureStageState(0, StageState::MipFilter, gfx::kFilterPoint);
   device.setTextureStageState(0, StageState::MinFilter, gfx::kFilterLinear);
   device.setTextureStageState(0, StageState::MagFilter, gfx::kFilterLinear);
-  if (buffer_) device.drawPrimitive(gfx::Primitive::TriangleList, 0, 18);
+  if (buffer_ && cells > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, cells * 2);
   device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate);
   device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpModulate);
 }

@@ -12,6 +12,9 @@ namespace floeplay {
 constexpr int kSkyCells = 9;
 constexpr int kSkyVertices = kSkyCells * 6;  // two triangles a cell
 
+// Off: every sky draw draws all cells (to compare frames with and without the cut).
+void setSkyCellCulling(bool on);
+
 class SkyLayer {
  public:
   // speedU, speedV: texture offset change per second; tiling: texture repeats across the layer. The scene passes a
@@ -20,6 +23,9 @@ class SkyLayer {
   // Rebuilds the geometry around the camera, then advances the offsets.
   void update(const MotionFrame& camera, float dt);
   void draw(gfx::GraphicsDevice& device);
+  // The same picture when the far sea plane is drawn next from `camera`: the cells that the far plane paints over
+  // entirely are left out.
+  void draw(gfx::GraphicsDevice& device, const MotionFrame& camera);
   // Re-creates the vertex buffer and reloads "clouds.tga".
   void restore(gfx::GraphicsDevice& device);
   void release();
@@ -31,7 +37,10 @@ class SkyLayer {
   const gfx::WorldVertex* vertices() const { return vertices_; }
 
  private:
+  void drawCells(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int cells);
+
   gfx::WorldVertex vertices_[kSkyVertices] = {};
+  gfx::WorldVertex shown_[kSkyVertices] = {};  // the cells a culled draw keeps
   std::unique_ptr<gfx::VertexBuffer> buffer_;
   std::unique_ptr<gfx::Texture> texture_;
 };

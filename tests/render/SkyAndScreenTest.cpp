@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
@@ -72,6 +73,45 @@ TEST(SkyLayerTest, DrawsEighteenTrianglesWithModulate2xAndRestoresModulate) {
   EXPECT_EQ(device.stageState(0, StageState::ColorOp), gfx::kOpModulate);
   EXPECT_EQ(device.stageState(0, StageState::AlphaOp), gfx::kOpModulate);
   EXPECT_EQ(device.renderState(RenderState::ZEnable), 0u);  // left off for the caller to restore
+}
+
+// Far along +z the layer slopes below the sea; the cells whose every corner lies there, seen from a camera above
+// the sea, are left to the far plane that follows. The rest are drawn as they stand.
+TEST(SkyLayerTest, LeavesOutTheCellsTheFarSeaPaintsOver) {
+  gfx::RecordingDevice device;
+  testing::MediaFixture media;
+  SkyLayer sky;
+  sky.setup(0, 0, 1);
+  sky.restore(device);
+  MotionFrame cam;
+  cam.position.set(0, -140, 6000);  // the far row of cells (z 9000 to 15000) lies below the sea
+  sky.update(cam, 0);
+  sky.draw(device, cam);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws()[0];
+  EXPECT_EQ(d.primitiveCount, 12u);
+  // The kept cells in their own order: the first two rows of each column.
+  int drawn = 0;
+  for (int cell = 0; cell < kSkyCells; ++cell) {
+    if (cell % 3 == 2) continue;
+    for (int k = 0; k < 6; ++k) {
+      const auto v = d.vertex<gfx::WorldVertex>(static_cast<uint32_t>(drawn * 6 + k));
+      EXPECT_EQ(std::memcmp(&v, &sky.vertices()[cell * 6 + k], sizeof v), 0) << cell << "," << k;
+    }
+    ++drawn;
+  }
+  // Nearer, nothing lies below the sea and all nine cells are drawn.
+  cam.position.set(0, -140, 0);
+  sky.update(cam, 0);
+  sky.draw(device, cam);
+  EXPECT_EQ(device.draws().at(1).primitiveCount, 18u);
+  // Without the cut, all nine as well.
+  cam.position.set(0, -140, 6000);
+  sky.update(cam, 0);
+  setSkyCellCulling(false);
+  sky.draw(device, cam);
+  setSkyCellCulling(true);
+  EXPECT_EQ(device.draws().at(2).primitiveCount, 18u);
 }
 
 TEST(ScreenQuadTest, CoversTheWholeFourByThreeScreen) {
