@@ -65,33 +65,64 @@ void SkyLayer::update(const MotionFrame& camera, float dt) {
 }
 
 void SkyLayer::draw(gfx::GraphicsDevice& device) {
-  drawCells(device, vertices_, kSkyCells);
+  drawTriangles(device, vertices_, kSkyCells * 2);
 }
+
+namespace {
+// The point a fraction f of the way from a to b, with everything the vertex carries.
+gfx::WorldVertex between(const gfx::WorldVertex& a, const gfx::WorldVertex& b, float f) {
+  auto mix = [f](float p, float q) { return p + (q - p) * f; };
+  uint32_t color = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float p = float((a.color >> shift) & 0xFF), q = float((b.color >> shift) & 0xFF);
+    color |= uint32_t(std::lround(mix(p, q))) << shift;
+  }
+  return {mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), color, mix(a.u, b.u), mix(a.v, b.v)};
+}
+}  // namespace
 
 void SkyLayer::draw(gfx::GraphicsDevice& device, const MotionFrame& camera) {
   if (!gCellCulling) {
-    drawCells(device, vertices_, kSkyCells);
+    drawTriangles(device, vertices_, kSkyCells * 2);
     return;
   }
-  // The layer is one plane, so its cells never overlap in the picture and the kept ones can be drawn together.
-  int kept = 0;
+  // The layer is one plane, so its cells never overlap in the picture and the kept ones can be drawn together. A
+  // cell the far plane covers entirely is left out; of one whose far part it covers, that part is cut off. The cut
+  // goes across the cell at a step of 1/204 of its depth, where the corner colours (0 and 204) give whole values.
+  int n = 0;
+  auto corner = [](const gfx::WorldVertex& v) { return Vec3{v.x, v.y, v.z}; };
   for (int cell = 0; cell < kSkyCells; ++cell) {
     const gfx::WorldVertex* v = vertices_ + cell * 6;
-    const Vec3 corners[4] = {
-        {v[0].x, v[0].y, v[0].z}, {v[1].x, v[1].y, v[1].z}, {v[2].x, v[2].y, v[2].z}, {v[5].x, v[5].y, v[5].z}};
-    if (WaterSurface::farPlaneCovers(camera, corners, 4, kProjectionNear)) continue;
-    std::memcpy(shown_ + kept * 6, v, 6 * sizeof(gfx::WorldVertex));
-    ++kept;
+    const Vec3 whole[4] = {corner(v[0]), corner(v[1]), corner(v[2]), corner(v[5])};
+    if (WaterSurface::farPlaneCovers(camera, whole, 4, kProjectionNear)) continue;
+    int step = 1;
+    for (; step < kSkyCutSteps; ++step) {
+      const float f = float(step) / kSkyCutSteps;
+      const Vec3 strip[4] = {corner(between(v[0], v[2], f)), corner(between(v[1], v[2], f)), whole[2], whole[3]};
+      if (WaterSurface::farPlaneCovers(camera, strip, 4, kProjectionNear)) break;
+    }
+    if (step == kSkyCutSteps) {
+      std::memcpy(shown_ + n, v, 6 * sizeof(gfx::WorldVertex));
+      n += 6;
+      continue;
+    }
+    // Triangles (v0, v1, v2) and (v2, v1, v5), each cut at the fraction f toward v2 and v5: the first keeps
+    // (v0, v1, q) and (q, v1, p), the second (p, v1, r); p is shared so that the edge between them matches.
+    const float f = float(step) / kSkyCutSteps;
+    const gfx::WorldVertex q = between(v[0], v[2], f), p = between(v[1], v[2], f), r = between(v[4], v[5], f);
+    const gfx::WorldVertex kept[9] = {v[0], v[1], q, q, v[1], p, p, v[4], r};
+    std::memcpy(shown_ + n, kept, sizeof kept);
+    n += 9;
   }
-  drawCells(device, shown_, kept);
+  drawTriangles(device, shown_, n / 3);
 }
 
-void SkyLayer::drawCells(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int cells) {
+void SkyLayer::drawTriangles(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int triangles) {
   using gfx::RenderState;
   using gfx::StageState;
-  if (buffer_ && cells > 0) {
+  if (buffer_ && triangles > 0) {
     void* p = buffer_->lock();
-    std::memcpy(p, vertices, static_cast<size_t>(cells) * 6 * sizeof(gfx::WorldVertex));
+    std::memcpy(p, vertices, static_cast<size_t>(triangles) * 3 * sizeof(gfx::WorldVertex));
     buffer_->unlock();
   }
   device.setRenderState(RenderState::FogEnable, 0);
@@ -112,13 +143,13 @@ void SkyLayer::drawCells(gfx::GraphicsDevice& device, const gfx::WorldVertex* ve
   device.setTextureStageState(0, StageState::MipFilter, gfx::kFilterPoint);
   device.setTextureStageState(0, StageState::MinFilter, gfx::kFilterLinear);
   device.setTextureStageState(0, StageState::MagFilter, gfx::kFilterLinear);
-  if (buffer_ && cells > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, cells * 2);
+  if (buffer_ && triangles > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, triangles);
   device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate);
   device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpModulate);
 }
 
 void SkyLayer::restore(gfx::GraphicsDevice& device) {
-  buffer_ = device.createVertexBuffer(sizeof vertices_, gfx::kFvfWorldQuad);
+  buffer_ = device.createVertexBuffer(sizeof shown_, gfx::kFvfWorldQuad);
   texture_.reset();
   MediaFolderScope folder("textures");
   texture_ = loadTextureFile(device, "clouds.tga");

@@ -76,32 +76,41 @@ TEST(SkyLayerTest, DrawsEighteenTrianglesWithModulate2xAndRestoresModulate) {
 }
 
 // Far along +z the layer slopes below the sea; the cells whose every corner lies there, seen from a camera above
-// the sea, are left to the far plane that follows. The rest are drawn as they stand.
-TEST(SkyLayerTest, LeavesOutTheCellsTheFarSeaPaintsOver) {
+// the sea, are left to the far plane that follows, and a cell whose far part lies there is cut across (three
+// triangles in place of two). What is kept is drawn as it stands.
+TEST(SkyLayerTest, LeavesOutWhatTheFarSeaPaintsOver) {
   gfx::RecordingDevice device;
   testing::MediaFixture media;
   SkyLayer sky;
   sky.setup(0, 0, 1);
   sky.restore(device);
   MotionFrame cam;
-  cam.position.set(0, -140, 6000);  // the far row of cells (z 9000 to 15000) lies below the sea
+  cam.position.set(0, -140, 6000);  // the far row (z 9000 to 15000) lies below the sea, the middle row in part
   sky.update(cam, 0);
   sky.draw(device, cam);
   ASSERT_EQ(device.draws().size(), 1u);
   const gfx::DrawRecord& d = device.draws()[0];
-  EXPECT_EQ(d.primitiveCount, 12u);
-  // The kept cells in their own order: the first two rows of each column.
-  int drawn = 0;
-  for (int cell = 0; cell < kSkyCells; ++cell) {
-    if (cell % 3 == 2) continue;
+  ASSERT_EQ(d.primitiveCount, 15u);
+  for (int column = 0; column < 3; ++column) {
+    const uint32_t first = static_cast<uint32_t>(column * 15);
+    // The near cell whole.
     for (int k = 0; k < 6; ++k) {
-      const auto v = d.vertex<gfx::WorldVertex>(static_cast<uint32_t>(drawn * 6 + k));
-      EXPECT_EQ(std::memcmp(&v, &sky.vertices()[cell * 6 + k], sizeof v), 0) << cell << "," << k;
+      const auto v = d.vertex<gfx::WorldVertex>(first + static_cast<uint32_t>(k));
+      EXPECT_EQ(std::memcmp(&v, &sky.vertices()[column * 18 + k], sizeof v), 0) << column << "," << k;
     }
-    ++drawn;
+    // The middle cell keeps its near corners and is cut across at one depth between its near and far edges.
+    const gfx::WorldVertex* cell = sky.vertices() + column * 18 + 6;
+    for (int k = 0; k < 2; ++k) {
+      const auto v = d.vertex<gfx::WorldVertex>(first + 6 + static_cast<uint32_t>(k));
+      EXPECT_EQ(std::memcmp(&v, &cell[k], sizeof v), 0) << column << "," << k;
+    }
+    const float cutZ = d.vertex<gfx::WorldVertex>(first + 8).z;
+    EXPECT_GT(cutZ, cell[0].z);
+    EXPECT_LT(cutZ, cell[2].z);
+    for (uint32_t k : {11u, 14u}) EXPECT_FLOAT_EQ(d.vertex<gfx::WorldVertex>(first + k).z, cutZ) << column;
   }
-  // Nearer, nothing lies below the sea and all nine cells are drawn.
-  cam.position.set(0, -140, 0);
+  // Further back, nothing lies below the sea and all nine cells are drawn.
+  cam.position.set(0, -140, -6000);
   sky.update(cam, 0);
   sky.draw(device, cam);
   EXPECT_EQ(device.draws().at(1).primitiveCount, 18u);
