@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/Camera.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
+#include "render/WaterSurface.h"
 
 namespace floeplay {
 
@@ -14,7 +16,12 @@ constexpr float kCell = 6000.0f;
 constexpr float kHalfGrid = 9000.0f;
 constexpr float kHeightAboveCamera = 500.0f;
 constexpr float kSlope = 0.125f;
+bool gCellCulling = true;
 }  // namespace
+
+void setSkyCellCulling(bool on) {
+  gCellCulling = on;
+}
 
 void SkyLayer::setup(float su, float sv, float t, float) {
   speedU = su;
@@ -58,11 +65,64 @@ void SkyLayer::update(const MotionFrame& camera, float dt) {
 }
 
 void SkyLayer::draw(gfx::GraphicsDevice& device) {
+  drawTriangles(device, vertices_, kSkyCells * 2);
+}
+
+namespace {
+// The point a fraction f of the way from a to b, with everything the vertex carries.
+gfx::WorldVertex between(const gfx::WorldVertex& a, const gfx::WorldVertex& b, float f) {
+  auto mix = [f](float p, float q) { return p + (q - p) * f; };
+  uint32_t color = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float p = float((a.color >> shift) & 0xFF), q = float((b.color >> shift) & 0xFF);
+    color |= uint32_t(std::lround(mix(p, q))) << shift;
+  }
+  return {mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), color, mix(a.u, b.u), mix(a.v, b.v)};
+}
+}  // namespace
+
+void SkyLayer::draw(gfx::GraphicsDevice& device, const MotionFrame& camera) {
+  if (!gCellCulling) {
+    drawTriangles(device, vertices_, kSkyCells * 2);
+    return;
+  }
+  // The layer is one plane, so its cells never overlap in the picture and the kept ones can be drawn together. A
+  // cell the far plane covers entirely is left out; of one whose far part it covers, that part is cut off. The cut
+  // goes across the cell at a step of 1/204 of its depth, where the corner colours (0 and 204) give whole values.
+  int n = 0;
+  auto corner = [](const gfx::WorldVertex& v) { return Vec3{v.x, v.y, v.z}; };
+  for (int cell = 0; cell < kSkyCells; ++cell) {
+    const gfx::WorldVertex* v = vertices_ + cell * 6;
+    const Vec3 whole[4] = {corner(v[0]), corner(v[1]), corner(v[2]), corner(v[5])};
+    if (WaterSurface::farPlaneCovers(camera, whole, 4, kProjectionNear)) continue;
+    int step = 1;
+    for (; step < kSkyCutSteps; ++step) {
+      const float f = float(step) / kSkyCutSteps;
+      const Vec3 strip[4] = {corner(between(v[0], v[2], f)), corner(between(v[1], v[2], f)), whole[2], whole[3]};
+      if (WaterSurface::farPlaneCovers(camera, strip, 4, kProjectionNear)) break;
+    }
+    if (step == kSkyCutSteps) {
+      std::memcpy(shown_ + n, v, 6 * sizeof(gfx::WorldVertex));
+      n += 6;
+      continue;
+    }
+    // Triangles (v0, v1, v2) and (v2, v1, v5), each cut at the fraction f toward v2 and v5: the first keeps
+    // (v0, v1, q) and (q, v1, p), the second (p, v1, r); p is shared so that the edge between them matches.
+    const float f = float(step) / kSkyCutSteps;
+    const gfx::WorldVertex q = between(v[0], v[2], f), p = between(v[1], v[2], f), r = between(v[4], v[5], f);
+    const gfx::WorldVertex kept[9] = {v[0], v[1], q, q, v[1], p, p, v[4], r};
+    std::memcpy(shown_ + n, kept, sizeof kept);
+    n += 9;
+  }
+  drawTriangles(device, shown_, n / 3);
+}
+
+void SkyLayer::drawTriangles(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int triangles) {
   using gfx::RenderState;
   using gfx::StageState;
-  if (buffer_) {
+  if (buffer_ && triangles > 0) {
     void* p = buffer_->lock();
-    std::memcpy(p, vertices_, sizeof vertices_);
+    std::memcpy(p, vertices, static_cast<size_t>(triangles) * 3 * sizeof(gfx::WorldVertex));
     buffer_->unlock();
   }
   device.setRenderState(RenderState::FogEnable, 0);
@@ -83,13 +143,13 @@ void SkyLayer::draw(gfx::GraphicsDevice& device) {
   device.setTextureStageState(0, StageState::MipFilter, gfx::kFilterPoint);
   device.setTextureStageState(0, StageState::MinFilter, gfx::kFilterLinear);
   device.setTextureStageState(0, StageState::MagFilter, gfx::kFilterLinear);
-  if (buffer_) device.drawPrimitive(gfx::Primitive::TriangleList, 0, 18);
+  if (buffer_ && triangles > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, triangles);
   device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate);
   device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpModulate);
 }
 
 void SkyLayer::restore(gfx::GraphicsDevice& device) {
-  buffer_ = device.createVertexBuffer(sizeof vertices_, gfx::kFvfWorldQuad);
+  buffer_ = device.createVertexBuffer(sizeof shown_, gfx::kFvfWorldQuad);
   texture_.reset();
   MediaFolderScope folder("textures");
   texture_ = loadTextureFile(device, "clouds.tga");

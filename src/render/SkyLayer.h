@@ -10,7 +10,12 @@
 namespace floeplay {
 
 constexpr int kSkyCells = 9;
-constexpr int kSkyVertices = kSkyCells * 6;  // two triangles a cell
+constexpr int kSkyVertices = kSkyCells * 6;       // two triangles a cell
+constexpr int kSkyCutSteps = 204;                 // where a cell may be cut across (see SkyLayer::draw)
+constexpr int kSkyDrawnVertices = kSkyCells * 9;  // a cut cell is drawn as three triangles
+
+// Off: every sky draw draws all cells (to compare frames with and without the cut).
+void setSkyCellCulling(bool on);
 
 class SkyLayer {
  public:
@@ -20,6 +25,9 @@ class SkyLayer {
   // Rebuilds the geometry around the camera, then advances the offsets.
   void update(const MotionFrame& camera, float dt);
   void draw(gfx::GraphicsDevice& device);
+  // The same picture when the far sea plane is drawn next from `camera`: the cells, and the far parts of cells,
+  // that the far plane paints over are left out.
+  void draw(gfx::GraphicsDevice& device, const MotionFrame& camera);
   // Re-creates the vertex buffer and reloads "clouds.tga".
   void restore(gfx::GraphicsDevice& device);
   void release();
@@ -31,7 +39,10 @@ class SkyLayer {
   const gfx::WorldVertex* vertices() const { return vertices_; }
 
  private:
+  void drawTriangles(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int triangles);
+
   gfx::WorldVertex vertices_[kSkyVertices] = {};
+  gfx::WorldVertex shown_[kSkyDrawnVertices] = {};  // what a cut draw keeps
   std::unique_ptr<gfx::VertexBuffer> buffer_;
   std::unique_ptr<gfx::Texture> texture_;
 };

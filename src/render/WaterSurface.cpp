@@ -14,6 +14,10 @@ constexpr float kPhaseSpeed = 70.0f;     // wave phase units per second along (1
 constexpr float kImageInterval = 0.04f;  // seconds per water image at most
 constexpr float kFarHalf = 10000.0f;     // the far plane reaches this far from the camera each way
 constexpr float kFarTiling = 30.0f;
+// How far inside the far plane's rim and in front of the near plane a covered point must be, so that the rounding
+// of the two pictures' edges cannot let a pixel of the hidden polygon through.
+constexpr float kCoverRimMargin = 500.0f;
+constexpr float kCoverNearMargin = 50.0f;
 constexpr float kTwoPi = 6.283185307179586f;
 
 struct Patch {
@@ -93,6 +97,27 @@ void WaterSurface::drawFarPlane(const MotionFrame& camera, gfx::GraphicsDevice& 
   device.drawPrimitiveUp(gfx::Primitive::TriangleStrip, 2, v, sizeof(gfx::WorldVertex));
   device.setRenderState(RenderState::ZWriteEnable, 1);
   device.setRenderState(RenderState::ZEnable, 1);
+}
+
+bool WaterSurface::farPlaneCovers(const MotionFrame& camera, const Vec3* corners, int count, float nearPlane) {
+  const Vec3& eye = camera.position;
+  const float above = eye.y - kSeaLevel;
+  if (above <= 0) return false;
+  for (int i = 0; i < count; ++i) {
+    const Vec3& p = corners[i];
+    const float below = kSeaLevel - p.y;
+    if (below <= 0) return false;
+    // The sea point on the line from the eye to the corner. With every corner on the far side of the sea from
+    // the eye, these points span the polygon's shadow on the sea, and both the rim test and the depth are linear
+    // there, so the corners decide for the whole polygon.
+    const float t = above / (above + below);
+    const float dx = (p.x - eye.x) * t, dy = (p.y - eye.y) * t, dz = (p.z - eye.z) * t;
+    if (std::fabs(dx) > kFarHalf - kCoverRimMargin || std::fabs(dz) > kFarHalf - kCoverRimMargin) return false;
+    const Vec3& f = camera.forward;
+    const float depth = (dx * f.x + dy * f.y + dz * f.z) / std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    if (depth < nearPlane + kCoverNearMargin) return false;
+  }
+  return count > 0;
 }
 
 void WaterSurface::writePatch(gfx::WorldVertex* out, float camX, float camZ, float x0, float x1, float z0, float z1,

@@ -27,6 +27,11 @@ class WaterSurface {
   // Sea height at a world point.
   float height(float x, float z) const;
   void drawFarPlane(const MotionFrame& camera, gfx::GraphicsDevice& device);
+  // Whether the far plane drawn from `camera` is certain to cover every pixel of the flat convex polygon with these
+  // corners: every corner lies below the sea and the camera above it, and the sea point on the line of sight to
+  // each corner lies well inside the far plane and in front of the near plane. The polygon's picture then falls
+  // inside the far plane's, so whatever is drawn there before the far plane is painted over.
+  static bool farPlaneCovers(const MotionFrame& camera, const Vec3* corners, int count, float nearPlane);
   void drawSurface(const MotionFrame& camera, gfx::GraphicsDevice& device);
   void restore(gfx::GraphicsDevice& device);
   void release();

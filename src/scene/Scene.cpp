@@ -203,7 +203,8 @@ void Scene::assemble() {
 void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   const Camera& cam = camera();
   forgetBoundTexture();
-  for (SkyLayer& layer : cloudLayers) layer.draw(device);
+  // The far plane paints over the sky it hides, so the sky leaves those cells out.
+  for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
   water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();
   for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &planes})

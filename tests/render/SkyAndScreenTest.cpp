@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
@@ -72,6 +73,54 @@ TEST(SkyLayerTest, DrawsEighteenTrianglesWithModulate2xAndRestoresModulate) {
   EXPECT_EQ(device.stageState(0, StageState::ColorOp), gfx::kOpModulate);
   EXPECT_EQ(device.stageState(0, StageState::AlphaOp), gfx::kOpModulate);
   EXPECT_EQ(device.renderState(RenderState::ZEnable), 0u);  // left off for the caller to restore
+}
+
+// Far along +z the layer slopes below the sea; the cells whose every corner lies there, seen from a camera above
+// the sea, are left to the far plane that follows, and a cell whose far part lies there is cut across (three
+// triangles in place of two). What is kept is drawn as it stands.
+TEST(SkyLayerTest, LeavesOutWhatTheFarSeaPaintsOver) {
+  gfx::RecordingDevice device;
+  testing::MediaFixture media;
+  SkyLayer sky;
+  sky.setup(0, 0, 1);
+  sky.restore(device);
+  MotionFrame cam;
+  cam.position.set(0, -140, 6000);  // the far row (z 9000 to 15000) lies below the sea, the middle row in part
+  sky.update(cam, 0);
+  sky.draw(device, cam);
+  ASSERT_EQ(device.draws().size(), 1u);
+  const gfx::DrawRecord& d = device.draws()[0];
+  ASSERT_EQ(d.primitiveCount, 15u);
+  for (int column = 0; column < 3; ++column) {
+    const uint32_t first = static_cast<uint32_t>(column * 15);
+    // The near cell whole.
+    for (int k = 0; k < 6; ++k) {
+      const auto v = d.vertex<gfx::WorldVertex>(first + static_cast<uint32_t>(k));
+      EXPECT_EQ(std::memcmp(&v, &sky.vertices()[column * 18 + k], sizeof v), 0) << column << "," << k;
+    }
+    // The middle cell keeps its near corners and is cut across at one depth between its near and far edges.
+    const gfx::WorldVertex* cell = sky.vertices() + column * 18 + 6;
+    for (int k = 0; k < 2; ++k) {
+      const auto v = d.vertex<gfx::WorldVertex>(first + 6 + static_cast<uint32_t>(k));
+      EXPECT_EQ(std::memcmp(&v, &cell[k], sizeof v), 0) << column << "," << k;
+    }
+    const float cutZ = d.vertex<gfx::WorldVertex>(first + 8).z;
+    EXPECT_GT(cutZ, cell[0].z);
+    EXPECT_LT(cutZ, cell[2].z);
+    for (uint32_t k : {11u, 14u}) EXPECT_FLOAT_EQ(d.vertex<gfx::WorldVertex>(first + k).z, cutZ) << column;
+  }
+  // Further back, nothing lies below the sea and all nine cells are drawn.
+  cam.position.set(0, -140, -6000);
+  sky.update(cam, 0);
+  sky.draw(device, cam);
+  EXPECT_EQ(device.draws().at(1).primitiveCount, 18u);
+  // Without the cut, all nine as well.
+  cam.position.set(0, -140, 6000);
+  sky.update(cam, 0);
+  setSkyCellCulling(false);
+  sky.draw(device, cam);
+  setSkyCellCulling(true);
+  EXPECT_EQ(device.draws().at(2).primitiveCount, 18u);
 }
 
 TEST(ScreenQuadTest, CoversTheWholeFourByThreeScreen) {

@@ -86,5 +86,35 @@ TEST_F(WaterTest, FarPlaneIsAnOpaqueBackdrop) {
   EXPECT_EQ(device.renderState(gfx::RenderState::ZEnable), 1u);
 }
 
+// Whether the far plane certainly paints over a flat polygon drawn before it. The camera is 60 units above the sea
+// at the origin, looking toward +z; the polygons are squares of side 200 around a point.
+TEST(FarPlaneCoverTest, CoversOnlyWhatLiesBelowTheSeaWellInsideTheRimAndInFront) {
+  struct Case {
+    const char* what;
+    Vec3 eye, forward, centre;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"far below the sea, straight ahead", {0, -140, 0}, {0, 0, 1}, {0, -1000, 8000}, true},
+      {"just above the sea", {0, -140, 0}, {0, 0, 1}, {0, -190, 8000}, false},
+      {"the sea point past the far rim", {0, -140, 0}, {0, 0, 1}, {0, -230, 100000}, false},
+      {"the sea point past the side rim", {0, -140, 0}, {0, 0, 1}, {-200000, -1000, 8000}, false},
+      {"behind the camera", {0, -140, 0}, {0, 0, 1}, {0, -1000, -8000}, false},
+      {"ahead of a camera turned back", {0, -140, 0}, {0, 0, -1}, {0, -1000, 8000}, false},
+      {"a camera below the sea", {0, -260, 0}, {0, 0, 1}, {0, -1000, 8000}, false},
+      {"a camera on the rocket, high up", {0, 400, 0}, {0, -0.3f, 1}, {2000, -3000, 6000}, true},
+  };
+  for (const Case& c : cases) {
+    MotionFrame cam;
+    cam.position = c.eye;
+    cam.forward = c.forward;
+    const Vec3 corners[4] = {{c.centre.x - 100, c.centre.y, c.centre.z - 100},
+                             {c.centre.x + 100, c.centre.y, c.centre.z - 100},
+                             {c.centre.x - 100, c.centre.y, c.centre.z + 100},
+                             {c.centre.x + 100, c.centre.y, c.centre.z + 100}};
+    EXPECT_EQ(WaterSurface::farPlaneCovers(cam, corners, 4, 20), c.covered) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace floeplay

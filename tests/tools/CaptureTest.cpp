@@ -3,6 +3,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,53 @@ TEST_F(CaptureTest, FrameShowsSkyCubeAndBlendedQuad) {
   const uint8_t* face = at(320, 250);
   EXPECT_FALSE(face[0] == 0 && face[1] == 153 && face[2] == 255);
   EXPECT_GT(face[0] + face[1] + face[2], 150);
+}
+
+// The sky that the far sea paints over is left out (its cells, or the far part of a cell cut across). The frames
+// match those drawn with all of it: the cut moves the sky's remaining vertices nowhere, but the new corners of a
+// cut cell carry colours and texture positions mixed from the old ones, so a pixel may round to the next level.
+// Held: no channel more than 1 level apart, on at most 0.1 % of the pixels. The trace is the same.
+TEST_F(CaptureTest, LeavingOutTheSkyUnderTheSeaKeepsTheFrames) {
+  struct Run {
+    const char* name;
+    std::string args;
+    std::vector<double> shots;
+  };
+  const Run runs[] = {
+      {"opening", "--fps 10 --seconds 10", {3, 10}},
+      {"fireworks", "--fps 10 --seconds 14 --rocket 1 --fireworks", {8, 14}},
+      {"toys and lights", "--fps 2 --seconds 165", {160, 165}},
+  };
+  for (const Run& r : runs) {
+    for (const char* mode : {"cut", "all"}) {
+      std::string cmd = std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture --folder " + FLOEPLAY_BUILD_DIR +
+                        "/media --size 400x300 --seed 7 " + r.args + " --trace " + (dir_ / mode).string() + ".trace" +
+                        (std::string(mode) == "all" ? " --draw-hidden" : "");
+      for (double t : r.shots)
+        cmd += " --shot " + std::to_string(t) + ":" + (dir_ / mode).string() + std::to_string(int(t)) + ".png";
+      ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    }
+    EXPECT_EQ(readFile(dir_ / "cut.trace"), readFile(dir_ / "all.trace")) << r.name;
+    for (double t : r.shots) {
+      const std::string shot = std::to_string(int(t)) + ".png";
+      int wa = 0, ha = 0, wb = 0, hb = 0;
+      std::vector<uint8_t> a, b;
+      ASSERT_TRUE(readPng(dir_ / ("cut" + shot), &wa, &ha, &a));
+      ASSERT_TRUE(readPng(dir_ / ("all" + shot), &wb, &hb, &b));
+      ASSERT_EQ(a.size(), b.size());
+      int worst = 0;
+      size_t differing = 0;
+      for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        worst = std::max(worst, d);
+        differing += d != 0;
+      }
+      std::printf("%s at %g s: %zu of %zu pixels differ, by at most %d\n", r.name, t, differing, a.size() / 4, worst);
+      EXPECT_LE(worst, 1) << r.name << " at " << t;
+      EXPECT_LE(differing, a.size() / 4 / 1000) << r.name << " at " << t;
+    }
+  }
 }
 
 TEST_F(CaptureTest, RejectsBadArguments) {

@@ -4,7 +4,7 @@
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
 //                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-nothing]
-//                    [--fragments SECONDS:PREFIX] [--draw-shots-only]
+//                    [--fragments SECONDS:PREFIX] [--draw-shots-only] [--draw-hidden]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -17,6 +17,7 @@
 // with every draw of the scene dropped, the frames still cleared and presented (what a frame costs around it).
 // --fragments counts, for the frame at that time, the fragments each part of the scene produces and how many are
 // drawn: PREFIX.md, a table, and PREFIX-heat.png, the fragments of each pixel (see FragmentReport.h).
+// --draw-hidden draws also the sky cells that the far sea paints over, which the scene leaves out.
 //
 // --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
 // is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
@@ -35,6 +36,7 @@
 #include "platform/display/HeadlessGraphicsSystem.h"
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PngWriter.h"
+#include "render/SkyLayer.h"
 
 namespace {
 
@@ -116,10 +118,12 @@ int main(int argc, char** argv) {
   app.add_option("--fragments", fragmentsArg, "SECONDS:PREFIX, the fragment report of the frame at that time");
   bool drawNothing = false;
   app.add_flag("--draw-nothing", drawNothing, "run the show but draw nothing of it (clear and present only)");
-
   bool drawShotsOnly = false;
   app.add_flag("--draw-shots-only", drawShotsOnly,
                "draw only the frames that are shot (and the one before each): the same show, much faster");
+  bool drawHidden = false;
+  app.add_flag("--draw-hidden", drawHidden,
+               "draw also what the scene leaves out because later drawing covers it (to compare frames)");
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -132,6 +136,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "floeplay-capture: --headless draws nothing, so it takes no --shot and no --test-scene\n");
     return 2;
   }
+  floeplay::setSkyCellCulling(!drawHidden);
   if (!testScene) {
     capture::ProgramRun run;
     run.folder = folder;
