@@ -180,7 +180,9 @@ TEST_F(BrokenFolder, APlaylistOfMissingTracksEndsWithTheMusicMessage) {
   const RunResult r = runCapture(dir, "FLOEPLAY_SOUNDFONT='" + soundfont() + "'", 12);
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.code, 1) << r.output;
-  EXPECT_NE(r.output.find("Floeplay music: Media not found: a music track that midi/musiclist.txt names is missing or cannot be read, Floeplay will now quit"), std::string::npos)
+  EXPECT_NE(r.output.find("Floeplay music: Media not found: a music track that midi/musiclist.txt names is missing or "
+                          "cannot be read, Floeplay will now quit"),
+            std::string::npos)
       << r.output;
 }
 

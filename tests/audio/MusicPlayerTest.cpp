@@ -223,7 +223,9 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {
   backend_.loadOk = false;
   player_.select(2);
   EXPECT_EQ(gFatalCalls, 1);
-  EXPECT_EQ(gFatalText, "Media not found: a music track that midi/musiclist.txt names is missing or cannot be read, Floeplay will now quit");
+  EXPECT_EQ(gFatalText,
+            "Media not found: a music track that midi/musiclist.txt names is missing or cannot be read, Floeplay will "
+            "now quit");
   EXPECT_EQ(gFatalCaption, "Floeplay music");
 }
 
