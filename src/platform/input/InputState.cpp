@@ -19,6 +19,32 @@ constexpr int kSdlButtons = 5;  // SDL_BUTTON_LEFT (1) .. SDL_BUTTON_X2 (5)
 bool gButtonsPressed[kSdlButtons + 1] = {};
 bool gButtonsLatched[kSdlButtons + 1] = {};
 
+// The named keys: the X keysyms that answer for each while the input is taken, and SDL's scancodes otherwise (the
+// second of each is NoSymbol or SDL_SCANCODE_UNKNOWN when there is only one key).
+struct NamedKey {
+  int vk;
+  unsigned long keysym, keysym2;
+  SDL_Scancode scancode, scancode2;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {kVkReturn, XK_Return, XK_KP_Enter, SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},
+    {kVkShift, XK_Shift_L, XK_Shift_R, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT},
+    {kVkControl, XK_Control_L, XK_Control_R, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL},
+    {kVkMenu, XK_Alt_L, XK_Alt_R, SDL_SCANCODE_LALT, SDL_SCANCODE_RALT},
+    {kVkEscape, XK_Escape, NoSymbol, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN},
+    {kVkSpace, XK_space, NoSymbol, SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN},
+    {kVkLeft, XK_Left, NoSymbol, SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN},
+    {kVkUp, XK_Up, NoSymbol, SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN},
+    {kVkRight, XK_Right, NoSymbol, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN},
+    {kVkDown, XK_Down, NoSymbol, SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN},
+};
+
+const NamedKey* namedKey(int vk) {
+  for (const NamedKey& k : kNamedKeys)
+    if (k.vk == vk) return &k;
+  return nullptr;
+}
+
 // The X keysyms that answer for a virtual key while the input is taken (second is NoSymbol when there is one).
 bool keysymsFor(int vk, unsigned long* a, unsigned long* b) {
   *b = NoSymbol;
@@ -34,44 +60,11 @@ bool keysymsFor(int vk, unsigned long* a, unsigned long* b) {
     *a = XK_F1 + (vk - kVkF1);
     return true;
   }
-  switch (vk) {
-    case kVkReturn:
-      *a = XK_Return;
-      *b = XK_KP_Enter;
-      return true;
-    case kVkShift:
-      *a = XK_Shift_L;
-      *b = XK_Shift_R;
-      return true;
-    case kVkControl:
-      *a = XK_Control_L;
-      *b = XK_Control_R;
-      return true;
-    case kVkMenu:
-      *a = XK_Alt_L;
-      *b = XK_Alt_R;
-      return true;
-    case kVkEscape:
-      *a = XK_Escape;
-      return true;
-    case kVkSpace:
-      *a = XK_space;
-      return true;
-    case kVkLeft:
-      *a = XK_Left;
-      return true;
-    case kVkUp:
-      *a = XK_Up;
-      return true;
-    case kVkRight:
-      *a = XK_Right;
-      return true;
-    case kVkDown:
-      *a = XK_Down;
-      return true;
-    default:
-      return false;
-  }
+  const NamedKey* k = namedKey(vk);
+  if (!k) return false;
+  *a = k->keysym;
+  *b = k->keysym2;
+  return true;
 }
 
 // The scancodes that answer for a virtual key (second is SDL_SCANCODE_UNKNOWN when there is one).
@@ -85,51 +78,19 @@ bool scancodesFor(int vk, SDL_Scancode* a, SDL_Scancode* b) {
     *a = SDL_Scancode(SDL_SCANCODE_1 + (vk - '1'));
     return true;
   }
+  if (vk == '0') {
+    *a = SDL_SCANCODE_0;
+    return true;
+  }
   if (vk >= kVkF1 && vk < kVkF1 + 12) {
     *a = SDL_Scancode(SDL_SCANCODE_F1 + (vk - kVkF1));
     return true;
   }
-  switch (vk) {
-    case '0':
-      *a = SDL_SCANCODE_0;
-      return true;
-    case kVkReturn:
-      *a = SDL_SCANCODE_RETURN;
-      *b = SDL_SCANCODE_KP_ENTER;
-      return true;
-    case kVkShift:
-      *a = SDL_SCANCODE_LSHIFT;
-      *b = SDL_SCANCODE_RSHIFT;
-      return true;
-    case kVkControl:
-      *a = SDL_SCANCODE_LCTRL;
-      *b = SDL_SCANCODE_RCTRL;
-      return true;
-    case kVkMenu:
-      *a = SDL_SCANCODE_LALT;
-      *b = SDL_SCANCODE_RALT;
-      return true;
-    case kVkEscape:
-      *a = SDL_SCANCODE_ESCAPE;
-      return true;
-    case kVkSpace:
-      *a = SDL_SCANCODE_SPACE;
-      return true;
-    case kVkLeft:
-      *a = SDL_SCANCODE_LEFT;
-      return true;
-    case kVkUp:
-      *a = SDL_SCANCODE_UP;
-      return true;
-    case kVkRight:
-      *a = SDL_SCANCODE_RIGHT;
-      return true;
-    case kVkDown:
-      *a = SDL_SCANCODE_DOWN;
-      return true;
-    default:
-      return false;
-  }
+  const NamedKey* k = namedKey(vk);
+  if (!k) return false;
+  *a = k->scancode;
+  *b = k->scancode2;
+  return true;
 }
 
 }  // namespace
