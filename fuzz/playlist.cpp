@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (list.names.size() != list.cueTimes.size()) std::abort();
   for (const auto& name : list.names) {
     if (name.empty() || name.find_first_of(" \t\r\n\v\f") != std::string::npos) std::abort();
+    // A plain name stays inside the music folder: no separator, no NUL, and not "." or "..".
     if (floeplay::isPlainTrackName(name) &&
-        (name.find('/') != std::string::npos || name.find("..") != std::string::npos)) {
+        (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos || name == "." || name == "..")) {
       std::abort();
     }
   }

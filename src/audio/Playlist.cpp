@@ -48,7 +48,8 @@ bool readPlaylistFile(const std::string& path, Playlist& out) {
 
 bool isPlainTrackName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+  // A NUL would end the path early and open another name than the one listed.
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 }  // namespace floeplay

@@ -230,7 +230,9 @@ TEST_F(MusicPlayerTest, ATrackThatCannotBeLoadedIsFatal) {
 }
 
 TEST_F(MusicPlayerTest, NamesReachingOutsideTheMusicFolderAreRefusedLikeMissingTracks) {
-  for (const char* name : {"../secret.mid", "sub/track.mid", "a\\b.mid", "..", ".", "/etc/track.mid"}) {
+  using namespace std::string_literals;
+  for (const std::string& name :
+       {"../secret.mid"s, "sub/track.mid"s, "a\\b.mid"s, ".."s, "."s, "/etc/track.mid"s, "..\0.mid"s}) {
     SCOPED_TRACE(name);
     gFatalCalls = 0;
     player_.names[4] = name;
