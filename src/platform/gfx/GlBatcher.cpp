@@ -67,6 +67,15 @@ void GlDevice::setBatching(bool on) {
   batching_ = on;
 }
 
+void GlDevice::bindVertexBuffer(uint32_t id, uint64_t serial, uint32_t stride) {
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  if (boundArrayBuffer_ == serial && boundStride_ == stride && boundFvf_ == state_.fvf) return;
+  bindAttributes(state_.fvf, stride);
+  boundArrayBuffer_ = serial;
+  boundStride_ = stride;
+  boundFvf_ = state_.fvf;
+}
+
 void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t primitiveCount) {
   auto* vb = dynamic_cast<const GlVertexBuffer*>(state_.stream);
   uint32_t stride = state_.streamStride;
@@ -75,13 +84,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
   flush();
   if (!prepareDraw(stride)) return;
-  glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
-    bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->serial();
-    boundStride_ = stride;
-    boundFvf_ = state_.fvf;
-  }
+  bindVertexBuffer(vb->id(), vb->serial(), stride);
   submit([&] { glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count)); });
 }
 
@@ -133,13 +136,7 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
     if (uint64_t{baseVertex} + ib->data()[startIndex + k] >= vertices) return;  // an index past the vertices
   flush();
   if (!prepareDraw(stride)) return;
-  glBindBuffer(GL_ARRAY_BUFFER, vb->id());
-  if (boundArrayBuffer_ != vb->serial() || boundStride_ != stride || boundFvf_ != state_.fvf) {
-    bindAttributes(state_.fvf, stride);
-    boundArrayBuffer_ = vb->serial();
-    boundStride_ = stride;
-    boundFvf_ = state_.fvf;
-  }
+  bindVertexBuffer(vb->id(), vb->serial(), stride);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->id());
   submit([&] {
     glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,

@@ -162,6 +162,9 @@ class GlDevice : public GraphicsDevice {
   void uploadSampler();
   void bindAttributes(uint32_t fvf, uint32_t stride);
   void bindStreamAttributes(uint32_t fvf, uint32_t stride);
+  // Binds a vertex buffer (GL name and serial) as the array buffer, pointing the attributes into it when they point
+  // elsewhere or with another stride or vertex format.
+  void bindVertexBuffer(uint32_t id, uint64_t serial, uint32_t stride);
   // Copies bytes of vertices into the ring buffer; returns the index of the first vertex there (stride units).
   int32_t streamUpload(const void* data, size_t bytes, uint32_t stride);
   void bindTexture(uint32_t id);
