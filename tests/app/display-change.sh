@@ -5,7 +5,7 @@
 # Usage: tests/app/display-change.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:?usage: display-change.sh BUILD_DIR}" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
+. "$(dirname "$0")/../lib/own-xvfb.sh"
 for tool in Xvfb xrandr xdotool; do command -v "$tool" >/dev/null || skip "no $tool"; done
 [ -x "$build/floeplay" ] && [ -d "$build/media" ] || skip "no $build/floeplay or $build/media"
 
@@ -18,15 +18,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
 # A screen of its own; Xvfb picks a free display number and writes it to the file. -noreset: a server reset
 # (when the last client goes) would forget the new mode.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || skip "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display") FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
+own_xvfb -noreset -screen 0 1280x1024x24
+export FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
 xrandr --newmode floeplay-1024x768 63.5 1024 1072 1176 1328 768 771 775 798 -hsync +vsync >/dev/null 2>&1 &&
   xrandr --addmode screen floeplay-1024x768 >/dev/null 2>&1 || skip "this X server cannot take a new mode"
 output=$(xrandr | awk '/ connected/ {print $1; exit}')

@@ -5,7 +5,7 @@
 # Usage: tests/app/focus-keys.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:?usage: focus-keys.sh BUILD_DIR}" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
+. "$(dirname "$0")/../lib/own-xvfb.sh"
 for tool in Xvfb xdotool xev; do command -v "$tool" >/dev/null || skip "no $tool"; done
 [ -x "$build/floeplay" ] && [ -d "$build/media" ] || skip "no $build/floeplay or $build/media"
 
@@ -20,13 +20,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || skip "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display") FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
+own_xvfb -screen 0 1280x1024x24
+export FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
 
 (cd "$build/media" && exec "$build/floeplay" /s >"$work/out.txt" 2>&1) &
 saver=$!

@@ -9,7 +9,7 @@
 # Usage: tests/app/key-table.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:?usage: key-table.sh BUILD_DIR}" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
+. "$(dirname "$0")/../lib/own-xvfb.sh"
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || skip "no $tool"; done
 [ -x "$build/floeplay" ] && [ -d "$build/media" ] || skip "no $build/floeplay or $build/media"
 
@@ -22,13 +22,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || skip "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display") FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
+own_xvfb -screen 0 1280x1024x24
+export FLOEPLAY_NONINTERACTIVE=1 SDL_AUDIODRIVER=dummy
 
 alive() { kill -0 "$saver" 2>/dev/null; }
 start() {

@@ -5,8 +5,7 @@
 # Usage: tests/desktop/hack-sigterm.sh BUILD_DIR
 set -uo pipefail
 build=$(cd "${1:?usage: hack-sigterm.sh BUILD_DIR}" && pwd)
-skip() { echo "skipped: $*"; exit 77; }
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../lib/own-xvfb.sh"
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || skip "no $tool"; done
 [ -x "$build/floeplay-xscreensaver" ] && [ -d "$build/media" ] || skip "no $build/floeplay-xscreensaver or media"
 
@@ -20,11 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -noreset -screen 0 640x480x24 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || skip "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display") SDL_AUDIODRIVER=dummy FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2
+own_xvfb -noreset -screen 0 640x480x24
+export SDL_AUDIODRIVER=dummy FLOEPLAY_SOUNDFONT=/nonexistent/none.sf2
 # The server takes clients once it answers; -noreset keeps it from resetting (and refusing a moment) each time
 # the last client goes.
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
