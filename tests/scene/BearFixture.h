@@ -221,11 +221,12 @@ class BearTest : public ::testing::Test {
   int transientCount(const char* className) {
     int n = 0;
     for (auto& o : scene().transientEffects) {
+      const SceneObject& object = *o;
       const bool match = (std::string(className) == "TreeSnowPuff" && dynamic_cast<TreeSnowPuff*>(o.get())) ||
                          (std::string(className) == "Firework" && dynamic_cast<Firework*>(o.get())) ||
                          (std::string(className) == "LaunchTrail" && dynamic_cast<LaunchTrail*>(o.get())) ||
                          (std::string(className) == "ExplosionFlash" && dynamic_cast<ExplosionFlash*>(o.get())) ||
-                         (std::string(className) == "ParticleSystem" && typeid(*o) == typeid(ParticleSystem));
+                         (std::string(className) == "ParticleSystem" && typeid(object) == typeid(ParticleSystem));
       n += match;
     }
     return n;
