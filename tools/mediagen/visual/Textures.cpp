@@ -149,29 +149,28 @@ Image sparklerFrame(int frame) {
 
 // --- particles ----------------------------------------------------------------------------------------------------
 
-// The one image of every star, spark and trail of the star bursts and fireworks. They draw with a doubled colour
-// (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha, and the quads are small on screen,
-// so the image fills its quad: a near-white core, a saturated gold-to-orange halo whose alpha reaches far out so the
-// glow carries over the blue day sky, and four faint rays. Through the quadrupled alpha a spark becomes a solid
-// glowing dot, so the sparks a star leaves behind it join into a streak.
+// The one image of every star, spark and trail of the star bursts and fireworks. They blend by source alpha over
+// the day sky with a doubled colour (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha
+// that falls to nothing over their life, and their quads are only 4 to 20 pixels across at 1024 x 768. So the
+// image fills its quad with an opaque ball: a near-white core in a saturated gold glow turning orange and red toward
+// a soft rim. Opaque out to 0.6 of the radius, a star keeps its full size for the first half of its life, and a
+// spark (alpha quadrupled) for three quarters of its own, so the sparks a star leaves behind it join into a streak.
+// The rim's colour runs on under the transparent border so the small mipmaps keep it.
 Image starImage() {
   Image img(64, 64);
+  const Rgba white = rgba(0.50f, 0.50f, 0.46f), yellow = rgba(0.50f, 0.44f, 0.16f), gold = rgba(0.50f, 0.33f, 0.04f),
+             orange = rgba(0.50f, 0.20f, 0.02f), red = rgba(0.50f, 0.09f, 0.02f);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       float u, v;
       centred(img, x, y, u, v);
-      float r2 = u * u + v * v, r = std::sqrt(r2);
-      float core = std::exp(-r2 / 0.04f);
-      // Half alpha, doubled to opaque, out to half the radius, then a soft edge.
-      float halo = 0.5f * (1 - smoothstep(0.45f, 0.98f, r)) + 0.15f * std::exp(-r2 / 0.5f);
-      float spikeH = std::exp(-v * v / 0.002f) * std::pow(clamp01(1 - std::fabs(u)), 2.0f);
-      float spikeV = std::exp(-u * u / 0.002f) * std::pow(clamp01(1 - std::fabs(v)), 2.0f);
-      float rays = 0.35f * (spikeH + spikeV);
-      float a = clamp01(core + halo + rays);
-      // White in the core, then a deep gold, turning orange toward the rim.
-      Rgba white = rgba(0.50f, 0.50f, 0.47f), gold = rgba(0.50f, 0.34f, 0.05f), orange = rgba(0.50f, 0.18f, 0.03f);
-      Rgba c = mix(mix(gold, orange, smoothstep(0.35f, 0.95f, r)), white, clamp01(core * 1.4f + rays * 0.6f));
-      c.a = a * edgeFade(img, x, y, 0.06f);
+      float r = std::sqrt(u * u + v * v);
+      Rgba c = r < 0.30f   ? mix(white, yellow, smoothstep(0.12f, 0.30f, r))
+               : r < 0.55f ? mix(yellow, gold, smoothstep(0.30f, 0.55f, r))
+               : r < 0.78f ? mix(gold, orange, smoothstep(0.55f, 0.78f, r))
+                           : mix(orange, red, smoothstep(0.78f, 0.95f, r));
+      float a = 1.0f - smoothstep(0.62f, 0.95f, r);
+      c.a = a * edgeFade(img, x, y, 0.04f);
       img.at(x, y) = c;
     }
   return img;
