@@ -152,23 +152,23 @@ Image sparklerFrame(int frame) {
 // The one image of every star, spark and trail of the star bursts and fireworks. They blend by source alpha over
 // the day sky with a doubled colour (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha
 // that falls to nothing over their life, and their quads are only 4 to 20 pixels across at 1024 x 768. So the
-// image fills its quad with an opaque ball: a near-white core in a saturated gold glow turning orange and red toward
-// a soft rim. Opaque out to 0.6 of the radius, a star keeps its full size for the first half of its life, and a
-// spark (alpha quadrupled) for three quarters of its own, so the sparks a star leaves behind it join into a streak.
-// The rim's colour runs on under the transparent border so the small mipmaps keep it.
+// image fills its quad with an opaque ball: a near-white core in a saturated golden glow that turns orange at a
+// soft rim. Gold is brighter than the sky, so the ball still stands out when it is seen from afar as a blur; a red
+// rim, darker than the sky, would cancel the core's brightness there. Opaque out to 0.6 of the radius, a star keeps
+// its full size for the first half of its life, and a spark (alpha quadrupled) for three quarters of its own. The
+// rim's colour runs on under the transparent border so the small mipmaps keep it.
 Image starImage() {
   Image img(64, 64);
-  const Rgba white = rgba(0.50f, 0.50f, 0.46f), yellow = rgba(0.50f, 0.44f, 0.16f), gold = rgba(0.50f, 0.33f, 0.04f),
-             orange = rgba(0.50f, 0.20f, 0.02f), red = rgba(0.50f, 0.09f, 0.02f);
+  const Rgba white = rgba(0.50f, 0.50f, 0.46f), yellow = rgba(0.50f, 0.46f, 0.16f), gold = rgba(0.50f, 0.38f, 0.04f),
+             orange = rgba(0.50f, 0.24f, 0.02f);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       float u, v;
       centred(img, x, y, u, v);
       float r = std::sqrt(u * u + v * v);
-      Rgba c = r < 0.30f   ? mix(white, yellow, smoothstep(0.12f, 0.30f, r))
-               : r < 0.55f ? mix(yellow, gold, smoothstep(0.30f, 0.55f, r))
-               : r < 0.78f ? mix(gold, orange, smoothstep(0.55f, 0.78f, r))
-                           : mix(orange, red, smoothstep(0.78f, 0.95f, r));
+      Rgba c = r < 0.35f   ? mix(white, yellow, smoothstep(0.10f, 0.35f, r))
+               : r < 0.62f ? mix(yellow, gold, smoothstep(0.35f, 0.62f, r))
+                           : mix(gold, orange, smoothstep(0.62f, 0.85f, r));
       float a = 1.0f - smoothstep(0.62f, 0.95f, r);
       c.a = a * edgeFade(img, x, y, 0.04f);
       img.at(x, y) = c;
