@@ -36,10 +36,13 @@ float edgeFade(const Image& img, int x, int y, float margin = 0.06f) {
 
 // --- burst frames -------------------------------------------------------------------------------------------------
 
+// One frame of an explosion flash. The flashes draw these as they are (colour and alpha modulated by white), 0.03 s a
+// frame, while their own alpha falls by about half over the 20 frames; so the fireball is kept nearly opaque and
+// hot well into the sequence and starts large, with a bright glow for the bang.
 Image burstFrame(int i, int count) {
   Image img(128, 128);
   float t = float(i) / float(count - 1);  // 0 flash .. 1 smoke
-  float radius = 0.22f + 0.62f * std::sqrt(t);
+  float radius = 0.34f + 0.44f * std::sqrt(t);
   for (int y = 0; y < img.height(); ++y) {
     for (int x = 0; x < img.width(); ++x) {
       float u, v;
@@ -50,9 +53,9 @@ Image burstFrame(int i, int count) {
       float n = fbmFree(u * 2.6f + t * 1.7f, v * 2.6f - t * 1.3f, 5, 0.55f, 701);
       float n2 = fbmFree(u * 6.0f - t * 2.0f, v * 6.0f + t * 2.5f, 4, 0.5f, 709);
       float edge = radius * (1.0f + 0.28f * n + 0.08f * n2);
-      float body = 1.0f - smoothstep(edge * 0.55f, edge, r);
+      float body = 1.0f - smoothstep(edge * 0.7f, edge, r);
       // Heat: white core early, orange flame, then dull red and smoke.
-      float heat = clamp01((1.0f - r / std::max(edge, 0.01f)) * (1.25f - t * 1.1f) + 0.25f * n2 * (1 - t));
+      float heat = clamp01((1.0f - r / std::max(edge, 0.01f)) * (1.6f - t * 1.3f) + 0.25f * n2 * (1 - t));
       Rgba smoke = rgba(0.32f, 0.26f, 0.24f);
       Rgba ember = rgba(0.85f, 0.22f, 0.05f);
       Rgba flame = rgba(1.0f, 0.62f, 0.12f);
@@ -60,7 +63,7 @@ Image burstFrame(int i, int count) {
       Rgba c = heat < 0.33f   ? mix(smoke, ember, heat / 0.33f)
                : heat < 0.66f ? mix(ember, flame, (heat - 0.33f) / 0.33f)
                               : mix(flame, core, (heat - 0.66f) / 0.34f);
-      float alpha = body * (1.0f - 0.55f * t * t) * (0.75f + 0.25f * clamp01(heat * 2));
+      float alpha = body * (1.0f - 0.35f * t * t) * (0.85f + 0.15f * clamp01(heat * 2));
       // Rays of the first frames.
       if (t < 0.35f) {
         float rays = std::pow(std::fabs(std::cos(ang * 5.0f + 0.4f)), 18.0f) * (1 - smoothstep(0.0f, 0.95f, r));
@@ -68,6 +71,10 @@ Image burstFrame(int i, int count) {
         alpha = std::max(alpha, rays * k * 0.9f);
         c = mix(c, core, rays * k);
       }
+      // The bang: a yellow-white glow over the first frames, reaching beyond the young fireball.
+      float bang = (1 - smoothstep(0.0f, 0.25f, t)) * std::exp(-r * r / 0.10f);
+      alpha = std::max(alpha, bang);
+      c = mix(c, mix(flame, core, bang), bang);
       // Scattered embers flying out later on.
       float sparks = std::pow(clamp01(fbmFree(u * 14 + 3, v * 14 - 5, 2, 0.5f, 733) * 2.2f), 6.0f);
       if (t > 0.2f && r < radius * 1.35f) {
