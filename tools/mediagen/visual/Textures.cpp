@@ -161,7 +161,7 @@ Image sparklerFrame(int frame) {
 // that falls to nothing over their life, and their quads are only 4 to 20 pixels across at 1024 x 768. So the
 // image fills its quad with an opaque ball: a near-white core in a saturated golden glow that turns orange at a
 // soft rim. Gold is brighter than the sky, so the ball still stands out when it is seen from afar as a blur; a red
-// rim, darker than the sky, would cancel the core's brightness there. Opaque out to 0.6 of the radius, a star keeps
+// rim, darker than the sky, would cancel the core's brightness there. Opaque out to 2/3 of the radius, a star keeps
 // its full size for the first half of its life, and a spark (alpha quadrupled) for three quarters of its own. The
 // rim's colour runs on under the transparent border so the small mipmaps keep it.
 Image starImage() {
@@ -173,10 +173,10 @@ Image starImage() {
       float u, v;
       centred(img, x, y, u, v);
       float r = std::sqrt(u * u + v * v);
-      Rgba c = r < 0.35f   ? mix(white, yellow, smoothstep(0.10f, 0.35f, r))
-               : r < 0.62f ? mix(yellow, gold, smoothstep(0.35f, 0.62f, r))
-                           : mix(gold, orange, smoothstep(0.62f, 0.85f, r));
-      float a = 1.0f - smoothstep(0.62f, 0.95f, r);
+      Rgba c = r < 0.38f   ? mix(white, yellow, smoothstep(0.10f, 0.38f, r))
+               : r < 0.66f ? mix(yellow, gold, smoothstep(0.38f, 0.66f, r))
+                           : mix(gold, orange, smoothstep(0.66f, 0.90f, r));
+      float a = 1.0f - smoothstep(0.68f, 0.97f, r);
       c.a = a * edgeFade(img, x, y, 0.04f);
       img.at(x, y) = c;
     }
