@@ -167,7 +167,7 @@ Image sparklerFrame(int frame) {
 Image starImage() {
   Image img(64, 64);
   const Rgba white = rgba(0.50f, 0.50f, 0.46f), yellow = rgba(0.50f, 0.46f, 0.16f), gold = rgba(0.50f, 0.38f, 0.04f),
-             orange = rgba(0.50f, 0.24f, 0.02f);
+             orange = rgba(0.50f, 0.27f, 0.02f);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       float u, v;
