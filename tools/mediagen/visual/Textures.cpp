@@ -36,10 +36,13 @@ float edgeFade(const Image& img, int x, int y, float margin = 0.06f) {
 
 // --- burst frames -------------------------------------------------------------------------------------------------
 
+// One frame of an explosion flash. The flashes draw these as they are (colour and alpha modulated by white), 0.03 s a
+// frame, while their own alpha falls by about half over the 20 frames; so the fireball is kept nearly opaque and
+// hot well into the sequence and starts large, with a bright glow for the bang.
 Image burstFrame(int i, int count) {
   Image img(128, 128);
   float t = float(i) / float(count - 1);  // 0 flash .. 1 smoke
-  float radius = 0.22f + 0.62f * std::sqrt(t);
+  float radius = 0.34f + 0.44f * std::sqrt(t);
   for (int y = 0; y < img.height(); ++y) {
     for (int x = 0; x < img.width(); ++x) {
       float u, v;
@@ -50,9 +53,9 @@ Image burstFrame(int i, int count) {
       float n = fbmFree(u * 2.6f + t * 1.7f, v * 2.6f - t * 1.3f, 5, 0.55f, 701);
       float n2 = fbmFree(u * 6.0f - t * 2.0f, v * 6.0f + t * 2.5f, 4, 0.5f, 709);
       float edge = radius * (1.0f + 0.28f * n + 0.08f * n2);
-      float body = 1.0f - smoothstep(edge * 0.55f, edge, r);
+      float body = 1.0f - smoothstep(edge * 0.7f, edge, r);
       // Heat: white core early, orange flame, then dull red and smoke.
-      float heat = clamp01((1.0f - r / std::max(edge, 0.01f)) * (1.25f - t * 1.1f) + 0.25f * n2 * (1 - t));
+      float heat = clamp01((1.0f - r / std::max(edge, 0.01f)) * (1.6f - t * 1.3f) + 0.25f * n2 * (1 - t));
       Rgba smoke = rgba(0.32f, 0.26f, 0.24f);
       Rgba ember = rgba(0.85f, 0.22f, 0.05f);
       Rgba flame = rgba(1.0f, 0.62f, 0.12f);
@@ -60,7 +63,7 @@ Image burstFrame(int i, int count) {
       Rgba c = heat < 0.33f   ? mix(smoke, ember, heat / 0.33f)
                : heat < 0.66f ? mix(ember, flame, (heat - 0.33f) / 0.33f)
                               : mix(flame, core, (heat - 0.66f) / 0.34f);
-      float alpha = body * (1.0f - 0.55f * t * t) * (0.75f + 0.25f * clamp01(heat * 2));
+      float alpha = body * (1.0f - 0.35f * t * t) * (0.85f + 0.15f * clamp01(heat * 2));
       // Rays of the first frames.
       if (t < 0.35f) {
         float rays = std::pow(std::fabs(std::cos(ang * 5.0f + 0.4f)), 18.0f) * (1 - smoothstep(0.0f, 0.95f, r));
@@ -68,6 +71,10 @@ Image burstFrame(int i, int count) {
         alpha = std::max(alpha, rays * k * 0.9f);
         c = mix(c, core, rays * k);
       }
+      // The bang: a yellow-white glow over the first frames, reaching beyond the young fireball.
+      float bang = (1 - smoothstep(0.0f, 0.25f, t)) * std::exp(-r * r / 0.10f);
+      alpha = std::max(alpha, bang);
+      c = mix(c, mix(flame, core, bang), bang);
       // Scattered embers flying out later on.
       float sparks = std::pow(clamp01(fbmFree(u * 14 + 3, v * 14 - 5, 2, 0.5f, 733) * 2.2f), 6.0f);
       if (t > 0.2f && r < radius * 1.35f) {
@@ -149,29 +156,28 @@ Image sparklerFrame(int frame) {
 
 // --- particles ----------------------------------------------------------------------------------------------------
 
-// The one image of every star, spark and trail of the star bursts and fireworks. They draw with a doubled colour
-// (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha, and the quads are small on screen,
-// so the image fills its quad: a near-white core, a saturated gold-to-orange halo whose alpha reaches far out so the
-// glow carries over the blue day sky, and four faint rays. Through the quadrupled alpha a spark becomes a solid
-// glowing dot, so the sparks a star leaves behind it join into a streak.
+// The one image of every star, spark and trail of the star bursts and fireworks. They blend by source alpha over
+// the day sky with a doubled colour (0.5 reads as full white) and a doubled (stars) or quadrupled (sparks) alpha
+// that falls to nothing over their life, and their quads are only 4 to 20 pixels across at 1024 x 768. So the
+// image fills its quad with an opaque ball: a near-white core in a saturated golden glow that turns orange at a
+// soft rim. Gold is brighter than the sky, so the ball still stands out when it is seen from afar as a blur; a red
+// rim, darker than the sky, would cancel the core's brightness there. Opaque out to 2/3 of the radius, a star keeps
+// its full size for the first half of its life, and a spark (alpha quadrupled) for three quarters of its own. The
+// rim's colour runs on under the transparent border so the small mipmaps keep it.
 Image starImage() {
   Image img(64, 64);
+  const Rgba white = rgba(0.50f, 0.50f, 0.46f), yellow = rgba(0.50f, 0.46f, 0.16f), gold = rgba(0.50f, 0.38f, 0.04f),
+             orange = rgba(0.50f, 0.27f, 0.02f);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       float u, v;
       centred(img, x, y, u, v);
-      float r2 = u * u + v * v, r = std::sqrt(r2);
-      float core = std::exp(-r2 / 0.04f);
-      // Half alpha, doubled to opaque, out to half the radius, then a soft edge.
-      float halo = 0.5f * (1 - smoothstep(0.45f, 0.98f, r)) + 0.15f * std::exp(-r2 / 0.5f);
-      float spikeH = std::exp(-v * v / 0.002f) * std::pow(clamp01(1 - std::fabs(u)), 2.0f);
-      float spikeV = std::exp(-u * u / 0.002f) * std::pow(clamp01(1 - std::fabs(v)), 2.0f);
-      float rays = 0.35f * (spikeH + spikeV);
-      float a = clamp01(core + halo + rays);
-      // White in the core, then a deep gold, turning orange toward the rim.
-      Rgba white = rgba(0.50f, 0.50f, 0.47f), gold = rgba(0.50f, 0.34f, 0.05f), orange = rgba(0.50f, 0.18f, 0.03f);
-      Rgba c = mix(mix(gold, orange, smoothstep(0.35f, 0.95f, r)), white, clamp01(core * 1.4f + rays * 0.6f));
-      c.a = a * edgeFade(img, x, y, 0.06f);
+      float r = std::sqrt(u * u + v * v);
+      Rgba c = r < 0.38f   ? mix(white, yellow, smoothstep(0.10f, 0.38f, r))
+               : r < 0.66f ? mix(yellow, gold, smoothstep(0.38f, 0.66f, r))
+                           : mix(gold, orange, smoothstep(0.66f, 0.90f, r));
+      float a = 1.0f - smoothstep(0.68f, 0.97f, r);
+      c.a = a * edgeFade(img, x, y, 0.04f);
       img.at(x, y) = c;
     }
   return img;
