@@ -1,6 +1,6 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
-// head, 11 his arms; parts 1 to 9 are the looks and props his actions switch.
+// head, 11 his arms, 12 the spray of his sneeze; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 
 #include "models/Characters.h"
@@ -35,6 +35,7 @@ enum BearBone {
   kFootL,
   kTail,
   kLids,
+  kSpray,
   kBearBones
 };
 
@@ -42,6 +43,8 @@ enum BearBone {
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
+// The spray of a sneeze: drawn in front of his nose, kept inside his head (this far back and up) the rest of the time.
+const V3 kSprayHidden{19.0f, 0, 3.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -77,6 +80,8 @@ Skeleton bearSkeleton() {
   s.add("tail", kPelvis, {11, 0, 13.5f});
   // The eyelids: drawn over the eyes at the bone's bind place, drawn back inside the head while the eyes are open.
   s.add("lids", kHead, {-8, 0, 48.3f});
+  // The spray of droplets he sneezes out, in front of his nose; drawn back inside the head the rest of the time.
+  s.add("spray", kHead, {-13.4f, 0, 45.2f});
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -98,6 +103,7 @@ struct B {
     elbowR(0.3f);
     elbowL(0.3f);
     eyes(0);
+    spray(false);
   }
   B& armR(float side, float fwd, float twist = 0) {
     p.rot[kArmR] = {side, fwd, twist};
@@ -113,6 +119,12 @@ struct B {
   }
   B& elbowL(float bend, float side = 0) {
     p.rot[kForeL] = {-side, bend, 0};
+    return *this;
+  }
+  // The shoulders drawn up (+) and forward (+), as in a shrug or a hunch.
+  B& shoulders(float up, float fwd = 0) {
+    p.rot[kClavR] = {up, 0, fwd};
+    p.rot[kClavL] = {-up, 0, -fwd};
     return *this;
   }
   B& pawR(float rx, float ry, float rz = 0) {
@@ -170,6 +182,11 @@ struct B {
   // 0 open, 1 shut.
   B& eyes(float closed) {
     p.move[kLids] = {kLidsOpen * (1 - closed), 0, 0};
+    return *this;
+  }
+  // The sneeze's spray in front of his nose (d: how far it has flown on, model units) or hidden.
+  B& spray(bool out, float d = 0) {
+    p.move[kSpray] = out ? V3{-0.5f * d, 0, -d} : kSprayHidden;
     return *this;
   }
   B& ears(float a) {
@@ -353,7 +370,7 @@ Picture wrapper() {
 // ---- The skins ----------------------------------------------------------------------------------------------------
 
 struct Skins {
-  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap;
+  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray;
 };
 
 Skins addTextures(TextureSet& t) {
@@ -373,6 +390,7 @@ Skins addTextures(TextureSet& t) {
   k.cork = t.add("bear_cork.png", cork());
   k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
   k.wrap = t.add("bear_wrapper.png", wrapper());
+  k.spray = t.add("bear_spray.png", plain({205, 232, 255}, 0.04f, 16), mdl::kTexFlatShade);
   return k;
 }
 
@@ -438,6 +456,25 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid({11.2f, 0, 13.2f}, {2.4f, 2.4f, 2.2f}), boneOf(kTail), grid(8, 4));
 }
 
+// The spray of a sneeze: a cone of droplets from the tip of his nose, forward and a little down, spreading as it
+// goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
+void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
+  constexpr int kDroplets = 32;
+  constexpr float kLength = 12, kWide = 5.8f, kHigh = 3.6f, kDrop = 0.35f;
+  auto frac = [](float x) { return x - std::floor(x); };
+  const V3 nose{-13.4f, 0, 45.2f};
+  for (int i = 0; i < kDroplets; ++i) {
+    // Evenly scattered through the cone: distance from the nose, angle and radius across it.
+    float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
+    float along = 1.5f + u * (kLength - 1.5f), spread = along / kLength;
+    float ang = 2 * kPi * v, across = std::sqrt(w);
+    V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
+                     -kDrop * along + kHigh * spread * across * std::sin(ang)};
+    float r = 0.45f + 0.55f * frac(i * 0.4142136f);
+    b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(6, 4));
+  }
+}
+
 void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
   b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
@@ -445,6 +482,8 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(8, 5));
   b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(8, 4));
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
+  // The inside of his mouth: hidden behind the jaw while it is shut, a dark opening under the muzzle when it drops.
+  b.surface(k.mouth, ellipsoid({-8.0f, 0, 40.9f}, {2.6f, 2.2f, 0.9f}), boneOf(kHead), grid(10, 5));
   // A smile drawn on the muzzle: its corners turn up.
   auto onMuzzle = [](float y) {
     float z = 42.8f + 0.8f * (y / 2.6f) * (y / 2.6f);
@@ -467,7 +506,7 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
     b.surface(k.fur, ellipsoid(m(kEyeR + V3{-0.25f, 0, 0.05f}), {1.2f, 1.25f, 1.4f}), boneOf(kLids), grid(7, 4));
     for (int s = -1; s <= 1; s += 2) {
       V3 mid = m(kEyeR + V3{-1.42f, 0, -0.1f}), end = m(kEyeR + V3{-1.05f, 1.25f * s, -0.55f});
-      b.surface(k.dark, limb(mid, end, taper(0.26f, 0.2f, 0.3f)), boneOf(kLids), grid(4, 1));
+      b.surface(k.dark, limb(mid, end, taper(0.36f, 0.28f, 0.3f)), boneOf(kLids), grid(4, 1));
     }
     b.surface(k.fur, ellipsoid(m({-0.3f, 5.4f, 52.0f}), {1.4f, 2.5f, 2.4f}), boneOf(ear), grid(10, 6));
     b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(6, 3));
@@ -710,39 +749,49 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // sneeze: the tickle (a paw to the nose, eyes squeezing), the big breath in with the head thrown back, and
-     // at 0.4 the sneeze itself: jolted forward, head thrown down, eyes shut, mouth wide, one paw at his nose and
-     // the other flung out behind for balance; then he rubs his nose.
+  {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
+     // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: the head snapped
+     // forward and down, shoulders hunched, knees giving, the right paw cupped over his nose and the left one on
+     // his belly; then he rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
-    B tickle = B().head(0.2f, 0, 0.12f).eyes(0.55f).jaw(0.12f).reachR({-12, 5, 37}).pawR(0, 0, 0.4f);
-    tickle.reachR(headPoint(tickle, kNoseTip) + V3{1.5f, 3.0f, -3.5f});
-    // "Ah... ah...": head thrown back, eyes screwed shut, mouth wide, a paw still under the twitching nose.
-    B in1 = B().body(-0.18f).head(0.45f, 0, 0.08f).eyes(0.85f).jaw(0.3f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
-    in1.reachR(headPoint(in1, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 28});
-    B in2 = B().body(-0.28f).head(0.6f, 0, 0.08f).eyes(1).jaw(0.42f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
-    in2.reachR(headPoint(in2, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 29});
-    // "Choo!": the whole body jolted forward, the head thrown down, eyes shut tight, mouth wide, the right paw at
-    // his nose from the side, the left arm flung out and back.
-    B achoo = B().body(0.45f, 0.05f).head(-0.4f, 0, 0.12f).eyes(1).jaw(0.6f).hips(1.2f, 0, -1.0f).ears(0.5f);
-    achoo.armL(0.9f, -0.55f).elbowL(0.35f).pawL(0, -0.4f);
-    achoo.reachR(headPoint(achoo, kNoseTip) + V3{2.0f, 4.0f, -3.5f}).pawR(0, 0, 0.5f);
-    B rub = B().body(0.08f).head(-0.1f).eyes(0.3f);
-    rub.reachR(headPoint(rub, kNoseTip) + V3{1.0f, 2.6f, -2.6f}).pawR(0, 0, 0.6f);
+    B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
+    tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
+    B in1 = B().body(-0.2f).head(0.45f, 0, 0.1f).eyes(0.85f).jaw(0.3f).ears(-0.25f).shoulders(0.2f).hips(-0.8f, 0, 0.6f);
+    in1.reachR({-13, 11, 33}).pawR(0, -0.5f, 0.3f).reachL({-13, -11, 32}).pawL(0, -0.5f, 0.3f);
+    B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
+    in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
+    B achoo = B().body(0.3f, 0, 0.1f)
+                  .head(-0.2f, 0.3f, 0.1f)
+                  .eyes(1)
+                  .jaw(0.7f)
+                  .ears(0.6f)
+                  .shoulders(0.4f, 0.3f)
+                  .hips(1.0f, 0, -2.0f);
+    achoo.reachR(headPoint(achoo, {-9.5f, 6.0f, 42.5f}) + V3{1.5f, 2.5f, -5.0f}).pawR(0.3f, 0.2f, 0.6f);
+    achoo.reachL({-12, -8, 23}).pawL(0, 0, 0.8f);
+    B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
+    rub.reachR(headPoint(rub, kNoseTip) + V3{0.5f, 1.5f, -4.5f}).pawR(0, -0.9f, 0.3f);
     a.key(0, B())
-        .key(0.12f, tickle)
-        .key(0.2f, tickle)
-        .key(0.3f, in1)
+        .key(0.1f, tickle)
+        .key(0.19f, tickle)
+        .key(0.28f, in1)
         .key(0.37f, in2)
-        .key(0.41f, achoo)
-        .key(0.55f, B(achoo).jaw(0.45f))
-        .key(0.63f, rub)
-        .key(0.82f, rub)
+        .key(0.41f, B(achoo).spray(true))
+        .key(0.58f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f).spray(true, 5.0f))
+        .key(0.59f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f))
+        .key(0.66f, rub)
+        .key(0.84f, rub)
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.63f, 0.66f, 0.78f, 0.82f);
-      p.move[kPawR].y += 1.6f * wave(sec, 4) * w;
-      float t = window(f, 0.12f, 0.14f, 0.18f, 0.2f);
+      float w = window(f, 0.64f, 0.67f, 0.8f, 0.84f);
+      p.move[kPawR].y += 1.8f * wave(sec, 4) * w;
+      p.rot[kHead].z += 0.12f * wave(sec, 2) * w;
+      float t = window(f, 0.08f, 0.1f, 0.17f, 0.19f);
       p.rot[kHead].z += 0.08f * wave(sec, 5) * t;
+      p.rot[kJaw].y -= 0.06f * (0.5f + 0.5f * wave(sec, 6)) * t;
+      // The jolt: a shudder through the shoulders just after the sneeze.
+      float j = window(f, 0.41f, 0.42f, 0.5f, 0.56f);
+      p.rot[kChest].y -= 0.04f * wave(sec, 7) * j;
       breathe(p, sec, 0.5f);
     });
     out.push_back(a);
@@ -1215,7 +1264,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(12);
+  std::vector<ModelDesc::BodyPart> parts(13);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1261,6 +1310,9 @@ CharacterModel makeBear() {
     SubmodelBuilder a(sk);
     armsPart(a, k);
     parts[11] = {"arms", 1, {sub(a, "arms")}};
+    SubmodelBuilder s(sk);
+    sneezeSpray(s, k);
+    parts[12] = {"spray", 1, {sub(s, "spray")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
