@@ -851,19 +851,19 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no": arms crossed over his chest, the head turns far from side to side and tilts with it,
-     // eyes half shut, mouth closed; the swing is at its widest at the middle of the animation.
+  {  // shake_head: "no, no, no": paws on his hips, elbows out, chin down a little, eyes narrowed, and the head turns
+     // far from side to side; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.1f).body(-0.05f).reachR({-10, -5, 29}).reachL({-9, 5, 27}).pawR(0, 0, 0.5f).pawL(0, 0, 0.5f);
-    no.eyes(0.45f).ears(-0.15f);
+    B no = B().head(-0.12f, 0, 0).body(-0.06f).eyes(0.4f).ears(-0.3f).shoulders(0.1f);
+    no.reachR({0.5f, 13.5f, 24.5f}).pawR(-0.7f, 0, 0).reachL({0.5f, -13.5f, 24.5f}).pawL(-0.7f, 0, 0);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
       float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
-      p.rot[kHead].z += 0.7f * s * w;
+      p.rot[kHead].z += 0.55f * s * w;
       p.rot[kNeck].z += 0.3f * s * w;
-      p.rot[kHead].x += 0.25f * s * w;
-      p.rot[kChest].z += 0.08f * s * w;
+      p.rot[kHead].x -= 0.12f * s * w;
+      p.rot[kChest].z -= 0.06f * s * w;
       breathe(p, sec);
     });
     out.push_back(a);
