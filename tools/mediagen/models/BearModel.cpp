@@ -813,40 +813,53 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: a slight bow and a smile, the right paw held out at chest height, pumped gently.
+  {  // shake_hand_1: a polite bow, the right paw held out to the viewer at chest height with the elbow bent, the
+     // left paw on his belly, head tilted and a smile; the paw pumps up and down.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-17, 22, 31})
-                  .pawR(0, 0.2f, -0.6f)
-                  .reachL({-10, -5, 25})
-                  .body(0.22f, 0, -0.15f)
-                  .head(-0.05f, -0.15f, 0.15f)
+    B offer = B().spin(-0.5f)
+                  .body(0.6f, 0, 0.1f)
+                  .head(-0.05f, 0.35f, 0.25f)
                   .eyes(0.35f)
-                  .jaw(0.15f);
+                  .jaw(0.12f)
+                  .reachR({-19, 12, 27})
+                  .pawR(0, 0, 1.4f)
+                  .reachL({-10, -4, 23})
+                  .pawL(0, 0, 0.9f)
+                  .hips(1.5f, 0, 0);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 2.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
-      p.rot[kHead].y -= 0.12f * std::max(0.0f, wave(sec, 1.25f)) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 2.5f * wave(sec, 2.5f) * w;
+      p.rot[kForeR].x += 0.1f * wave(sec, 2.5f) * w;
+      p.rot[kHead].y -= 0.1f * std::max(0.0f, wave(sec, 1.25f)) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: a courtly greeting: a deeper bow, the left paw on his chest, the right paw held well out to
-     // his side at chest height, shaken up and down, a broad smile.
+  {  // shake_hand_2: an eager greeting with both paws: leaning right in, the right paw held out to the viewer and
+     // the left one cupped over it, shaken hard; chin up, a wide open smile, ears pricked, up on his toes.
     Animation a = anim("shake_hand_2", 2.6f);
-    B offer = B().reachR({-13, 26, 32})
-                  .pawR(0, 0.1f, -0.9f)
-                  .reachL({-11, 1, 30})
-                  .pawL(0, 0, 0.6f)
-                  .body(0.3f, 0.05f, -0.3f)
-                  .head(-0.1f, -0.3f, 0.2f)
-                  .eyes(0.4f)
-                  .jaw(0.2f);
+    B offer = B().spin(-0.7f)
+                  .body(0.35f, 0, -0.3f)
+                  .head(0.35f, 0.7f, -0.12f)
+                  .eyes(0.5f)
+                  .jaw(0.4f)
+                  .ears(0.4f)
+                  .shoulders(0.15f, 0.25f)
+                  .reachR({-20, 8, 27})
+                  .pawR(0, 0, 1.4f)
+                  .reachL({-20, 3.5f, 30})
+                  .pawL(0, 0.9f, 0.4f)
+                  .footR(-4, 0, 0)
+                  .hips(-1.5f, 0, 0.3f);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      float s = wave(sec, 2.0f);
-      p.move[kPawR].z += 2.0f * s * w;
-      p.rot[kChest].y -= 0.03f * s * w;
+      float s = wave(sec, 3.0f);
+      p.move[kPawR].z += 3.0f * s * w;
+      p.move[kPawL].z += 3.0f * s * w;
+      p.rot[kChest].y -= 0.05f * s * w;
+      p.move[kPelvis].z += 0.6f * std::fabs(s) * w;
       breathe(p, sec);
     });
     out.push_back(a);
