@@ -1076,30 +1076,43 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer([](float, float sec, Pose& p) { breathe(p, sec); });
     out.push_back(a);
   }
-  {  // wizard: raises his arms, gathers the magic and casts it at the tree to his left (0.45 - 0.55).
+  {  // wizard: conjures a spell between his paws (they circle each other before his chest), then casts it at 0.45:
+     // the right arm flung up high, the left thrust out and up toward the tree, paws open, chin up, mouth open on
+     // the magic word; the paws tremble with the power until 0.62, then he lowers them, pleased.
     Animation a = anim("wizard", 5);
-    B gather = B().armR(2.3f, 0.5f)
-                   .armL(2.3f, 0.5f)
-                   .elbowR(0.5f, 0.3f)
-                   .elbowL(0.5f, 0.3f)
-                   .head(0.35f)
-                   .body(-0.1f)
-                   .hips(0, 0, -1.5f);
-    B cast = B().reachR({-8, -24, 40}).reachL({0, -27, 42}).body(0.1f, 0.2f, 0.5f).head(0.1f, 0.7f).hips(0, -2, 0);
+    B conjure = B().reachR({-15, 4.5f, 33}).reachL({-15, -4.5f, 30}).pawR(0, -0.6f, 0.3f).pawL(0, -0.6f, 0.3f);
+    conjure.head(-0.15f).body(0.1f).eyes(0.3f).hips(0, 0, -1.0f);
+    B cast = B().armR(2.5f, 0.6f)
+                 .elbowR(0.35f, 0.3f)
+                 .pawR(0, -0.4f, 0.9f)
+                 .armL(2.3f, 0.65f)
+                 .elbowL(0.12f)
+                 .pawL(0, -0.4f, -0.9f)
+                 .body(-0.12f, -0.12f, 0.25f)
+                 .head(0.35f, 0.45f, -0.1f)
+                 .jaw(0.45f)
+                 .ears(0.4f)
+                 .hips(0, -1.5f, 0.5f);
     a.key(0, B())
-        .key(0.2f, B().armR(0.6f, 0.9f).armL(0.6f, 0.9f).elbowR(1.3f).elbowL(1.3f))
-        .key(0.38f, gather)
-        .key(0.46f, cast)
-        .key(0.62f, cast)
-        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f))
+        .key(0.18f, conjure)
+        .key(0.36f, B(conjure).head(0.05f).hips(0, 0, -1.5f))
+        .key(0.45f, cast)
+        .key(0.62f, B(cast).jaw(0.3f))
+        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f).jaw(0.15f))
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.15f, 0.2f, 0.36f, 0.42f);
-      p.rot[kPawR].x += 0.4f * wave(sec, 3) * w;
-      p.rot[kPawL].x -= 0.4f * wave(sec, 3, 0.5f) * w;
-      float c = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
-      p.move[kPawR].z += 1.5f * wave(sec, 5) * c;
-      p.move[kPawL].z += 1.5f * wave(sec, 5, 0.5f) * c;
+      // The paws circle each other round the spell, then tremble as it flies.
+      float w = window(f, 0.16f, 0.2f, 0.34f, 0.4f);
+      float c = std::cos(sec * 2 * kPi * 1.5f), s = std::sin(sec * 2 * kPi * 1.5f);
+      p.move[kPawR].y += 2.5f * c * w;
+      p.move[kPawR].z += 2.5f * s * w;
+      p.move[kPawL].y -= 2.5f * c * w;
+      p.move[kPawL].z -= 2.5f * s * w;
+      float t = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
+      p.rot[kPawR].x += 0.3f * wave(sec, 6) * t;
+      p.rot[kPawL].x -= 0.3f * wave(sec, 6, 0.5f) * t;
+      p.rot[kForeR].x += 0.08f * wave(sec, 6, 0.25f) * t;
+      p.rot[kForeL].x -= 0.08f * wave(sec, 6, 0.75f) * t;
       breathe(p, sec);
     });
     out.push_back(a);
