@@ -1156,20 +1156,10 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // firework_dance: hops for joy, arms high, a full spin after the middle.
+  {  // firework_dance: a jig for joy under the fireworks: a knee up on every beat with the other arm flung high,
+     // hips swinging over the standing leg, shoulders turning, head bobbing; a full spin after the middle.
     Animation a = anim("firework_dance", 9);
-    // Arms flung up in a wide V, paws open, mouth open in a cheer, head up at the sky.
-    B joy = B().armR(2.25f, -0.15f)
-                .armL(2.25f, -0.15f)
-                .elbowR(0.12f)
-                .elbowL(0.12f)
-                .pawR(0, -0.3f, 0)
-                .pawL(0, -0.3f, 0)
-                .head(0.4f)
-                .jaw(0.35f)
-                .footR(0, 3, 0)
-                .footL(0, 3, 0)
-                .ears(0.2f);
+    B joy = B().jaw(0.4f).ears(0.3f).head(0.2f).hips(0, 0, -1.0f);
     a.key(0, B())
         .key(0.08f, joy)
         .key(0.58f, joy)
@@ -1177,17 +1167,31 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.9f, B(joy).spin(2 * kPi))
         .key(1, B().spin(2 * kPi));
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.05f, 0.1f, 0.88f, 0.95f);
-      float hop = std::max(0.0f, wave(sec, 1.25f));
-      p.move[kPelvis].z += 4.5f * hop * w - 1.2f * (1 - hop) * w;
-      p.rot[kArmR].x += 0.35f * wave(sec, 2.5f) * w;
-      p.rot[kArmL].x -= 0.35f * wave(sec, 2.5f, 0.5f) * w;
-      p.rot[kForeR].x += 0.4f * wave(sec, 2.5f) * w;
-      p.rot[kForeL].x -= 0.4f * wave(sec, 2.5f, 0.5f) * w;
-      p.rot[kHead].z += 0.25f * wave(sec, 0.6f) * w;
-      p.rot[kChest].x += 0.1f * wave(sec, 0.6f) * w;
-      p.rot[kEarR].x += 0.2f * hop * w;
-      p.rot[kEarL].x -= 0.2f * hop * w;
+      float w = window(f, 0.04f, 0.1f, 0.88f, 0.95f);
+      // One step each way every 1.25 s; at the middle (4.5 s) his right knee is at its highest.
+      float c = wave(sec, 0.8f, 0.65f);
+      float right = std::max(0.0f, c), left = std::max(0.0f, -c);
+      p.move[kFootR] += V3{-3.5f * right, 0.5f * right, 7.5f * right} * w;
+      p.move[kFootL] += V3{-3.5f * left, -0.5f * left, 7.5f * left} * w;
+      p.rot[kFootR].y += 0.3f * right * w;
+      p.rot[kFootL].y += 0.3f * left * w;
+      p.move[kPelvis] += V3{0, -2.2f * c, 1.2f * std::fabs(c) - 0.6f} * w;
+      p.rot[kPelvis].x -= 0.1f * c * w;
+      p.rot[kChest].z -= 0.25f * c * w;
+      p.rot[kSpine].x += 0.1f * c * w;
+      // The arm over the lifted knee's other side goes up high, open; the other pumps, bent, at his side.
+      float upL = 0.5f + 0.5f * c, upR = 1 - upL;
+      p.rot[kArmR] = lerp(p.rot[kArmR], lerp(V3{0.9f, 0.7f, 0}, V3{2.6f, 0.25f, 0}, upR), w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], lerp(V3{-0.9f, 0.7f, 0}, V3{-2.6f, 0.25f, 0}, upL), w);
+      p.rot[kForeR] = lerp(p.rot[kForeR], V3{0.2f * upR, mix(1.5f, 0.2f, upR), 0}, w);
+      p.rot[kForeL] = lerp(p.rot[kForeL], V3{-0.2f * upL, mix(1.5f, 0.2f, upL), 0}, w);
+      p.rot[kPawR].y -= 0.4f * upR * w;
+      p.rot[kPawL].y -= 0.4f * upL * w;
+      p.rot[kHead].x += 0.25f * c * w;
+      p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
+      p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
+      p.rot[kEarL].x -= 0.2f * std::fabs(c) * w;
+      p.move[kLids].x *= 1 - 0.6f * w;  // eyes screwed up with laughing
     });
     out.push_back(a);
   }
