@@ -756,7 +756,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
     tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
-    B in1 = B().body(-0.2f).head(0.45f, 0, 0.1f).eyes(0.85f).jaw(0.3f).ears(-0.25f).shoulders(0.2f).hips(-0.8f, 0, 0.6f);
+    B in1 =
+        B().body(-0.2f).head(0.45f, 0, 0.1f).eyes(0.85f).jaw(0.3f).ears(-0.25f).shoulders(0.2f).hips(-0.8f, 0, 0.6f);
     in1.reachR({-13, 11, 33}).pawR(0, -0.5f, 0.3f).reachL({-13, -11, 32}).pawL(0, -0.5f, 0.3f);
     B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
     in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
@@ -881,15 +882,17 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // gum_take: takes a pack of gum from his side (0.2), looks at it, pops a piece in from the side of his mouth
-     // (0.4) and chews with big jaw movements, the pack still at his cheek, till 0.87.
+  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a piece into the
+     // corner of his mouth with it (0.4) and keeps the paw there while he starts chewing, then lowers the pack
+     // (0.6) and chews with big jaw movements till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
-    B pop = B().head(0.08f, -0.2f, 0.1f).jaw(0.3f);
-    pop.reachR(headPoint(pop, kLips) + V3{1.5f, 6.0f, -3.0f}).pawR(0, 0, 0.8f);
-    B chew = B().head(0.05f, -0.1f, 0.12f);
-    chew.reachR(headPoint(chew, kLips) + V3{3.0f, 9.0f, -4.0f}).pawR(0, 0, 0.6f);
+    B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
+    pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
+    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f);
+    chew.reachR(headPoint(chew, kLips) + V3{1.5f, 7.0f, -3.0f}).pawR(0, 0, 0.8f);
+    B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     a.key(0, B())
         .key(0.16f, reach)
         .key(0.22f, reach)
@@ -897,7 +900,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.36f, look)
         .key(0.42f, pop)
         .key(0.47f, chew)
-        .key(0.58f, chew)
+        .key(0.55f, chew)
+        .key(0.6f, lower)
         .key(0.66f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.87f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.93f, B().reachL({-13, -7, 22}).head(0.1f))
@@ -905,7 +909,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.44f, 0.47f, 0.84f, 0.88f);
       float c = 0.5f + 0.5f * wave(sec, 2.2f);
-      p.rot[kJaw].y -= 0.32f * c * w;
+      p.rot[kJaw].y -= 0.45f * c * w;
       p.rot[kJaw].z += 0.1f * wave(sec, 1.1f) * w;
       p.rot[kHead].y += 0.06f * c * w;
       p.rot[kHead].x += 0.06f * wave(sec, 1.1f) * w;
@@ -1322,13 +1326,13 @@ CharacterModel makeBear() {
   {
     SubmodelBuilder b(sk);
     // A pack of gum held up between the claws: big enough to read as a striped pack across the room.
-    b.surface(k.wrap, ellipsoid({-5.0f, 16.0f, 13.8f}, {1.3f, 4.2f, 2.4f}), boneOf(kPawR), grid(12, 6));
+    b.surface(k.wrap, ellipsoid({-5.2f, 16.0f, 13.6f}, {1.6f, 5.6f, 3.2f}), boneOf(kPawR), grid(14, 8));
     parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
   }
   {
     SubmodelBuilder b(sk);
     auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
-    b.surface(k.gum, displaced(ellipsoid({-12.3f, 1.4f, 42.4f}, {1.4f, 2.0f, 1.1f}), {-12.3f, 1.4f, 42.4f}, lumps),
+    b.surface(k.gum, displaced(ellipsoid({-12.4f, 1.6f, 42.3f}, {1.6f, 2.6f, 1.2f}), {-12.4f, 1.6f, 42.3f}, lumps),
               boneOf(kHead), grid(10, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
