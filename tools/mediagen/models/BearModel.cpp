@@ -44,7 +44,7 @@ constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
 // The spray of a sneeze: drawn in front of his nose, kept inside his head (this far back and up) the rest of the time.
-const V3 kSprayHidden{19.0f, 0, 3.5f};
+const V3 kSprayHidden{19.0f, 0, 1.0f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -186,7 +186,7 @@ struct B {
   }
   // The sneeze's spray in front of his nose (d: how far it has flown on, model units) or hidden.
   B& spray(bool out, float d = 0) {
-    p.move[kSpray] = out ? V3{-0.5f * d, 0, -d} : kSprayHidden;
+    p.move[kSpray] = out ? V3{-d, 0, -0.3f * d} : kSprayHidden;
     return *this;
   }
   B& ears(float a) {
@@ -390,7 +390,7 @@ Skins addTextures(TextureSet& t) {
   k.cork = t.add("bear_cork.png", cork());
   k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
   k.wrap = t.add("bear_wrapper.png", wrapper());
-  k.spray = t.add("bear_spray.png", plain({205, 232, 255}, 0.04f, 16), mdl::kTexFlatShade);
+  k.spray = t.add("bear_spray.png", plain({175, 218, 255}, 0.04f, 16), mdl::kTexFlatShade);
   return k;
 }
 
@@ -460,7 +460,7 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
 // goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
 void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
   constexpr int kDroplets = 32;
-  constexpr float kLength = 12, kWide = 5.8f, kHigh = 3.6f, kDrop = 0.35f;
+  constexpr float kLength = 12, kWide = 5.8f, kHigh = 3.6f, kDrop = 0.1f;
   auto frac = [](float x) { return x - std::floor(x); };
   const V3 nose{-13.4f, 0, 45.2f};
   for (int i = 0; i < kDroplets; ++i) {
