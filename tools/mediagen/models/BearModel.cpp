@@ -471,7 +471,7 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
     V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
                      -kDrop * along + kHigh * spread * across * std::sin(ang)};
     float r = 0.45f + 0.55f * frac(i * 0.4142136f);
-    b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(6, 4));
+    b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(5, 3));
   }
 }
 
