@@ -1,6 +1,6 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
-// head, 11 his arms; parts 1 to 9 are the looks and props his actions switch.
+// head, 11 his arms, 12 the spray of his sneeze; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 
 #include "models/Characters.h"
@@ -35,6 +35,7 @@ enum BearBone {
   kFootL,
   kTail,
   kLids,
+  kSpray,
   kBearBones
 };
 
@@ -42,6 +43,8 @@ enum BearBone {
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
+// The spray of a sneeze: drawn in front of his nose, kept inside his head (this far back and up) the rest of the time.
+const V3 kSprayHidden{19.0f, 0, 1.0f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -77,6 +80,8 @@ Skeleton bearSkeleton() {
   s.add("tail", kPelvis, {11, 0, 13.5f});
   // The eyelids: drawn over the eyes at the bone's bind place, drawn back inside the head while the eyes are open.
   s.add("lids", kHead, {-8, 0, 48.3f});
+  // The spray of droplets he sneezes out, in front of his nose; drawn back inside the head the rest of the time.
+  s.add("spray", kHead, {-13.4f, 0, 45.2f});
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -98,6 +103,7 @@ struct B {
     elbowR(0.3f);
     elbowL(0.3f);
     eyes(0);
+    spray(false);
   }
   B& armR(float side, float fwd, float twist = 0) {
     p.rot[kArmR] = {side, fwd, twist};
@@ -113,6 +119,12 @@ struct B {
   }
   B& elbowL(float bend, float side = 0) {
     p.rot[kForeL] = {-side, bend, 0};
+    return *this;
+  }
+  // The shoulders drawn up (+) and forward (+), as in a shrug or a hunch.
+  B& shoulders(float up, float fwd = 0) {
+    p.rot[kClavR] = {up, 0, fwd};
+    p.rot[kClavL] = {-up, 0, -fwd};
     return *this;
   }
   B& pawR(float rx, float ry, float rz = 0) {
@@ -170,6 +182,11 @@ struct B {
   // 0 open, 1 shut.
   B& eyes(float closed) {
     p.move[kLids] = {kLidsOpen * (1 - closed), 0, 0};
+    return *this;
+  }
+  // The sneeze's spray in front of his nose (d: how far it has flown on, model units) or hidden.
+  B& spray(bool out, float d = 0) {
+    p.move[kSpray] = out ? V3{-d, 0, -0.3f * d} : kSprayHidden;
     return *this;
   }
   B& ears(float a) {
@@ -353,7 +370,7 @@ Picture wrapper() {
 // ---- The skins ----------------------------------------------------------------------------------------------------
 
 struct Skins {
-  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap;
+  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray;
 };
 
 Skins addTextures(TextureSet& t) {
@@ -373,6 +390,7 @@ Skins addTextures(TextureSet& t) {
   k.cork = t.add("bear_cork.png", cork());
   k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
   k.wrap = t.add("bear_wrapper.png", wrapper());
+  k.spray = t.add("bear_spray.png", plain({175, 218, 255}, 0.04f, 16), mdl::kTexFlatShade);
   return k;
 }
 
@@ -438,6 +456,25 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid({11.2f, 0, 13.2f}, {2.4f, 2.4f, 2.2f}), boneOf(kTail), grid(8, 4));
 }
 
+// The spray of a sneeze: a cone of droplets from the tip of his nose, forward and a little down, spreading as it
+// goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
+void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
+  constexpr int kDroplets = 32;
+  constexpr float kLength = 12, kWide = 5.8f, kHigh = 3.6f, kDrop = 0.1f;
+  auto frac = [](float x) { return x - std::floor(x); };
+  const V3 nose{-13.4f, 0, 45.2f};
+  for (int i = 0; i < kDroplets; ++i) {
+    // Evenly scattered through the cone: distance from the nose, angle and radius across it.
+    float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
+    float along = 1.5f + u * (kLength - 1.5f), spread = along / kLength;
+    float ang = 2 * kPi * v, across = std::sqrt(w);
+    V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
+                     -kDrop * along + kHigh * spread * across * std::sin(ang)};
+    float r = 0.45f + 0.55f * frac(i * 0.4142136f);
+    b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(5, 3));
+  }
+}
+
 void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
   b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
@@ -445,6 +482,8 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.dark, ellipsoid({-12.3f, 0, 45.2f}, {1.3f, 1.9f, 1.25f}), boneOf(kHead), grid(8, 5));
   b.surface(k.mouth, ellipsoid({-8.0f, 0, 42.0f}, {3.7f, 2.6f, 0.9f}), boneOf(kHead), grid(8, 4));
   b.surface(k.fur, ellipsoid(kJawC, kJawR), boneOf(kJaw), grid(12, 6));
+  // The inside of his mouth: hidden behind the jaw while it is shut, a dark opening under the muzzle when it drops.
+  b.surface(k.mouth, ellipsoid({-8.0f, 0, 40.9f}, {2.6f, 2.2f, 0.9f}), boneOf(kHead), grid(10, 5));
   // A smile drawn on the muzzle: its corners turn up.
   auto onMuzzle = [](float y) {
     float z = 42.8f + 0.8f * (y / 2.6f) * (y / 2.6f);
@@ -467,7 +506,7 @@ void headPart(SubmodelBuilder& b, const Skins& k) {
     b.surface(k.fur, ellipsoid(m(kEyeR + V3{-0.25f, 0, 0.05f}), {1.2f, 1.25f, 1.4f}), boneOf(kLids), grid(7, 4));
     for (int s = -1; s <= 1; s += 2) {
       V3 mid = m(kEyeR + V3{-1.42f, 0, -0.1f}), end = m(kEyeR + V3{-1.05f, 1.25f * s, -0.55f});
-      b.surface(k.dark, limb(mid, end, taper(0.26f, 0.2f, 0.3f)), boneOf(kLids), grid(4, 1));
+      b.surface(k.dark, limb(mid, end, taper(0.36f, 0.28f, 0.3f)), boneOf(kLids), grid(4, 1));
     }
     b.surface(k.fur, ellipsoid(m({-0.3f, 5.4f, 52.0f}), {1.4f, 2.5f, 2.4f}), boneOf(ear), grid(10, 6));
     b.surface(k.dark, ellipsoid(m({-1.5f, 5.4f, 52.0f}), {0.5f, 1.6f, 1.6f}), boneOf(ear), grid(6, 3));
@@ -710,39 +749,50 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // sneeze: the tickle (a paw to the nose, eyes squeezing), the big breath in with the head thrown back, and
-     // at 0.4 the sneeze itself: jolted forward, head thrown down, eyes shut, mouth wide, one paw at his nose and
-     // the other flung out behind for balance; then he rubs his nose.
+  {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
+     // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: the head snapped
+     // forward and down, shoulders hunched, knees giving, the right paw cupped over his nose and the left one on
+     // his belly; then he rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
-    B tickle = B().head(0.2f, 0, 0.12f).eyes(0.55f).jaw(0.12f).reachR({-12, 5, 37}).pawR(0, 0, 0.4f);
-    tickle.reachR(headPoint(tickle, kNoseTip) + V3{1.5f, 3.0f, -3.5f});
-    // "Ah... ah...": head thrown back, eyes screwed shut, mouth wide, a paw still under the twitching nose.
-    B in1 = B().body(-0.18f).head(0.45f, 0, 0.08f).eyes(0.85f).jaw(0.3f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
-    in1.reachR(headPoint(in1, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 28});
-    B in2 = B().body(-0.28f).head(0.6f, 0, 0.08f).eyes(1).jaw(0.42f).ears(-0.2f).hips(-0.8f, 0, 0.6f);
-    in2.reachR(headPoint(in2, kNoseTip) + V3{2.0f, 3.5f, -3.0f}).pawR(0, 0, 0.4f).reachL({-12, -6, 29});
-    // "Choo!": the whole body jolted forward, the head thrown down, eyes shut tight, mouth wide, the right paw at
-    // his nose from the side, the left arm flung out and back.
-    B achoo = B().body(0.45f, 0.05f).head(-0.4f, 0, 0.12f).eyes(1).jaw(0.6f).hips(1.2f, 0, -1.0f).ears(0.5f);
-    achoo.armL(0.9f, -0.55f).elbowL(0.35f).pawL(0, -0.4f);
-    achoo.reachR(headPoint(achoo, kNoseTip) + V3{2.0f, 4.0f, -3.5f}).pawR(0, 0, 0.5f);
-    B rub = B().body(0.08f).head(-0.1f).eyes(0.3f);
-    rub.reachR(headPoint(rub, kNoseTip) + V3{1.0f, 2.6f, -2.6f}).pawR(0, 0, 0.6f);
+    B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
+    tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
+    B in1 =
+        B().body(-0.2f).head(0.45f, 0, 0.1f).eyes(0.85f).jaw(0.3f).ears(-0.25f).shoulders(0.2f).hips(-0.8f, 0, 0.6f);
+    in1.reachR({-13, 11, 33}).pawR(0, -0.5f, 0.3f).reachL({-13, -11, 32}).pawL(0, -0.5f, 0.3f);
+    B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
+    in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
+    B achoo = B().body(0.3f, 0, 0.1f)
+                  .head(-0.2f, 0.3f, 0.1f)
+                  .eyes(1)
+                  .jaw(0.7f)
+                  .ears(0.6f)
+                  .shoulders(0.4f, 0.3f)
+                  .hips(1.0f, 0, -2.0f);
+    achoo.reachR(headPoint(achoo, {-9.5f, 6.0f, 42.5f}) + V3{1.5f, 2.5f, -5.0f}).pawR(0.3f, 0.2f, 0.6f);
+    achoo.reachL({-12, -8, 23}).pawL(0, 0, 0.8f);
+    B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
+    rub.reachR(headPoint(rub, kNoseTip) + V3{0.5f, 1.5f, -4.5f}).pawR(0, -0.9f, 0.3f);
     a.key(0, B())
-        .key(0.12f, tickle)
-        .key(0.2f, tickle)
-        .key(0.3f, in1)
+        .key(0.1f, tickle)
+        .key(0.19f, tickle)
+        .key(0.28f, in1)
         .key(0.37f, in2)
-        .key(0.41f, achoo)
-        .key(0.55f, B(achoo).jaw(0.45f))
-        .key(0.63f, rub)
-        .key(0.82f, rub)
+        .key(0.41f, B(achoo).spray(true))
+        .key(0.58f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f).spray(true, 5.0f))
+        .key(0.59f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f))
+        .key(0.66f, rub)
+        .key(0.84f, rub)
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.63f, 0.66f, 0.78f, 0.82f);
-      p.move[kPawR].y += 1.6f * wave(sec, 4) * w;
-      float t = window(f, 0.12f, 0.14f, 0.18f, 0.2f);
+      float w = window(f, 0.64f, 0.67f, 0.8f, 0.84f);
+      p.move[kPawR].y += 1.8f * wave(sec, 4) * w;
+      p.rot[kHead].z += 0.12f * wave(sec, 2) * w;
+      float t = window(f, 0.08f, 0.1f, 0.17f, 0.19f);
       p.rot[kHead].z += 0.08f * wave(sec, 5) * t;
+      p.rot[kJaw].y -= 0.06f * (0.5f + 0.5f * wave(sec, 6)) * t;
+      // The jolt: a shudder through the shoulders just after the sneeze.
+      float j = window(f, 0.41f, 0.42f, 0.5f, 0.56f);
+      p.rot[kChest].y -= 0.04f * wave(sec, 7) * j;
       breathe(p, sec, 0.5f);
     });
     out.push_back(a);
@@ -764,70 +814,85 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: a slight bow and a smile, the right paw held out at chest height, pumped gently.
+  {  // shake_hand_1: a polite bow, the right paw held out to the viewer at chest height with the elbow bent, the
+     // left paw on his belly, head tilted and a smile; the paw pumps up and down.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().reachR({-17, 22, 31})
-                  .pawR(0, 0.2f, -0.6f)
-                  .reachL({-10, -5, 25})
-                  .body(0.22f, 0, -0.15f)
-                  .head(-0.05f, -0.15f, 0.15f)
+    B offer = B().spin(-0.5f)
+                  .body(0.6f, 0, 0.1f)
+                  .head(-0.05f, 0.35f, 0.25f)
                   .eyes(0.35f)
-                  .jaw(0.15f);
+                  .jaw(0.12f)
+                  .reachR({-19, 12, 27})
+                  .pawR(0, 0, 1.4f)
+                  .reachL({-10, -4, 23})
+                  .pawL(0, 0, 0.9f)
+                  .hips(1.5f, 0, 0);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      p.move[kPawR].z += 2.0f * wave(sec, 2.5f) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
-      p.rot[kHead].y -= 0.12f * std::max(0.0f, wave(sec, 1.25f)) * window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
+      p.move[kPawR].z += 2.5f * wave(sec, 2.5f) * w;
+      p.rot[kForeR].x += 0.1f * wave(sec, 2.5f) * w;
+      p.rot[kHead].y -= 0.1f * std::max(0.0f, wave(sec, 1.25f)) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: a courtly greeting: a deeper bow, the left paw on his chest, the right paw held well out to
-     // his side at chest height, shaken up and down, a broad smile.
+  {  // shake_hand_2: an eager greeting with both paws: leaning right in, the right paw held out to the viewer and
+     // the left one cupped over it, shaken hard; chin up, a wide open smile, ears pricked, up on his toes.
     Animation a = anim("shake_hand_2", 2.6f);
-    B offer = B().reachR({-13, 26, 32})
-                  .pawR(0, 0.1f, -0.9f)
-                  .reachL({-11, 1, 30})
-                  .pawL(0, 0, 0.6f)
-                  .body(0.3f, 0.05f, -0.3f)
-                  .head(-0.1f, -0.3f, 0.2f)
-                  .eyes(0.4f)
-                  .jaw(0.2f);
+    B offer = B().spin(-0.7f)
+                  .body(0.35f, 0, -0.3f)
+                  .head(0.35f, 0.7f, -0.12f)
+                  .eyes(0.5f)
+                  .jaw(0.4f)
+                  .ears(0.4f)
+                  .shoulders(0.15f, 0.25f)
+                  .reachR({-20, 8, 27})
+                  .pawR(0, 0, 1.4f)
+                  .reachL({-20, 3.5f, 30})
+                  .pawL(0, 0.9f, 0.4f)
+                  .footR(-4, 0, 0)
+                  .hips(-1.5f, 0, 0.3f);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      float s = wave(sec, 2.0f);
-      p.move[kPawR].z += 2.0f * s * w;
-      p.rot[kChest].y -= 0.03f * s * w;
+      float s = wave(sec, 3.0f);
+      p.move[kPawR].z += 3.0f * s * w;
+      p.move[kPawL].z += 3.0f * s * w;
+      p.rot[kChest].y -= 0.05f * s * w;
+      p.move[kPelvis].z += 0.6f * std::fabs(s) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no": arms crossed over his chest, the head turns far from side to side and tilts with it,
-     // eyes half shut, mouth closed; the swing is at its widest at the middle of the animation.
+  {  // shake_head: "no, no, no": paws on his hips, elbows out, chin down a little, eyes narrowed, and the head turns
+     // far from side to side; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.1f).body(-0.05f).reachR({-10, -5, 29}).reachL({-9, 5, 27}).pawR(0, 0, 0.5f).pawL(0, 0, 0.5f);
-    no.eyes(0.45f).ears(-0.15f);
+    B no = B().head(-0.12f, 0, 0).body(-0.06f).eyes(0.4f).ears(-0.3f).shoulders(0.1f);
+    no.reachR({0.5f, 13.5f, 24.5f}).pawR(-0.7f, 0, 0).reachL({0.5f, -13.5f, 24.5f}).pawL(-0.7f, 0, 0);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
       float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
-      p.rot[kHead].z += 0.7f * s * w;
+      p.rot[kHead].z += 0.55f * s * w;
       p.rot[kNeck].z += 0.3f * s * w;
-      p.rot[kHead].x += 0.25f * s * w;
-      p.rot[kChest].z += 0.08f * s * w;
+      p.rot[kHead].x -= 0.12f * s * w;
+      p.rot[kChest].z -= 0.06f * s * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // gum_take: takes a pack of gum from his side (0.2), looks at it, pops a piece in from the side of his mouth
-     // (0.4) and chews with big jaw movements, the pack still at his cheek, till 0.87.
+  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a piece into the
+     // corner of his mouth with it (0.4) and keeps the paw there while he starts chewing, then lowers the pack
+     // (0.6) and chews with big jaw movements till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
-    B pop = B().head(0.08f, -0.2f, 0.1f).jaw(0.3f);
-    pop.reachR(headPoint(pop, kLips) + V3{1.5f, 6.0f, -3.0f}).pawR(0, 0, 0.8f);
-    B chew = B().head(0.05f, -0.1f, 0.12f);
-    chew.reachR(headPoint(chew, kLips) + V3{3.0f, 9.0f, -4.0f}).pawR(0, 0, 0.6f);
+    B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
+    pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
+    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f);
+    chew.reachR(headPoint(chew, kLips) + V3{1.5f, 7.0f, -3.0f}).pawR(0, 0, 0.8f);
+    B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     a.key(0, B())
         .key(0.16f, reach)
         .key(0.22f, reach)
@@ -835,7 +900,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.36f, look)
         .key(0.42f, pop)
         .key(0.47f, chew)
-        .key(0.58f, chew)
+        .key(0.55f, chew)
+        .key(0.6f, lower)
         .key(0.66f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.87f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.93f, B().reachL({-13, -7, 22}).head(0.1f))
@@ -843,7 +909,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.44f, 0.47f, 0.84f, 0.88f);
       float c = 0.5f + 0.5f * wave(sec, 2.2f);
-      p.rot[kJaw].y -= 0.32f * c * w;
+      p.rot[kJaw].y -= 0.45f * c * w;
       p.rot[kJaw].z += 0.1f * wave(sec, 1.1f) * w;
       p.rot[kHead].y += 0.06f * c * w;
       p.rot[kHead].x += 0.06f * wave(sec, 1.1f) * w;
@@ -1014,30 +1080,43 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer([](float, float sec, Pose& p) { breathe(p, sec); });
     out.push_back(a);
   }
-  {  // wizard: raises his arms, gathers the magic and casts it at the tree to his left (0.45 - 0.55).
+  {  // wizard: conjures a spell between his paws (they circle each other before his chest), then casts it at 0.45:
+     // the right arm flung up high, the left thrust out and up toward the tree, paws open, chin up, mouth open on
+     // the magic word; the paws tremble with the power until 0.62, then he lowers them, pleased.
     Animation a = anim("wizard", 5);
-    B gather = B().armR(2.3f, 0.5f)
-                   .armL(2.3f, 0.5f)
-                   .elbowR(0.5f, 0.3f)
-                   .elbowL(0.5f, 0.3f)
-                   .head(0.35f)
-                   .body(-0.1f)
-                   .hips(0, 0, -1.5f);
-    B cast = B().reachR({-8, -24, 40}).reachL({0, -27, 42}).body(0.1f, 0.2f, 0.5f).head(0.1f, 0.7f).hips(0, -2, 0);
+    B conjure = B().reachR({-15, 4.5f, 33}).reachL({-15, -4.5f, 30}).pawR(0, -0.6f, 0.3f).pawL(0, -0.6f, 0.3f);
+    conjure.head(-0.15f).body(0.1f).eyes(0.3f).hips(0, 0, -1.0f);
+    B cast = B().armR(2.5f, 0.6f)
+                 .elbowR(0.35f, 0.3f)
+                 .pawR(0, -0.4f, 0.9f)
+                 .armL(2.3f, 0.65f)
+                 .elbowL(0.12f)
+                 .pawL(0, -0.4f, -0.9f)
+                 .body(-0.12f, -0.12f, 0.25f)
+                 .head(0.35f, 0.45f, -0.1f)
+                 .jaw(0.45f)
+                 .ears(0.4f)
+                 .hips(0, -1.5f, 0.5f);
     a.key(0, B())
-        .key(0.2f, B().armR(0.6f, 0.9f).armL(0.6f, 0.9f).elbowR(1.3f).elbowL(1.3f))
-        .key(0.38f, gather)
-        .key(0.46f, cast)
-        .key(0.62f, cast)
-        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f))
+        .key(0.18f, conjure)
+        .key(0.36f, B(conjure).head(0.05f).hips(0, 0, -1.5f))
+        .key(0.45f, cast)
+        .key(0.62f, B(cast).jaw(0.3f))
+        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f).jaw(0.15f))
         .key(1, B());
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.15f, 0.2f, 0.36f, 0.42f);
-      p.rot[kPawR].x += 0.4f * wave(sec, 3) * w;
-      p.rot[kPawL].x -= 0.4f * wave(sec, 3, 0.5f) * w;
-      float c = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
-      p.move[kPawR].z += 1.5f * wave(sec, 5) * c;
-      p.move[kPawL].z += 1.5f * wave(sec, 5, 0.5f) * c;
+      // The paws circle each other round the spell, then tremble as it flies.
+      float w = window(f, 0.16f, 0.2f, 0.34f, 0.4f);
+      float c = std::cos(sec * 2 * kPi * 1.5f), s = std::sin(sec * 2 * kPi * 1.5f);
+      p.move[kPawR].y += 2.5f * c * w;
+      p.move[kPawR].z += 2.5f * s * w;
+      p.move[kPawL].y -= 2.5f * c * w;
+      p.move[kPawL].z -= 2.5f * s * w;
+      float t = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
+      p.rot[kPawR].x += 0.3f * wave(sec, 6) * t;
+      p.rot[kPawL].x -= 0.3f * wave(sec, 6, 0.5f) * t;
+      p.rot[kForeR].x += 0.08f * wave(sec, 6, 0.25f) * t;
+      p.rot[kForeL].x -= 0.08f * wave(sec, 6, 0.75f) * t;
       breathe(p, sec);
     });
     out.push_back(a);
@@ -1081,20 +1160,10 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // firework_dance: hops for joy, arms high, a full spin after the middle.
+  {  // firework_dance: a jig for joy under the fireworks: a knee up on every beat with the other arm flung high,
+     // hips swinging over the standing leg, shoulders turning, head bobbing; a full spin after the middle.
     Animation a = anim("firework_dance", 9);
-    // Arms flung up in a wide V, paws open, mouth open in a cheer, head up at the sky.
-    B joy = B().armR(2.25f, -0.15f)
-                .armL(2.25f, -0.15f)
-                .elbowR(0.12f)
-                .elbowL(0.12f)
-                .pawR(0, -0.3f, 0)
-                .pawL(0, -0.3f, 0)
-                .head(0.4f)
-                .jaw(0.35f)
-                .footR(0, 3, 0)
-                .footL(0, 3, 0)
-                .ears(0.2f);
+    B joy = B().jaw(0.4f).ears(0.3f).head(0.2f).hips(0, 0, -1.0f);
     a.key(0, B())
         .key(0.08f, joy)
         .key(0.58f, joy)
@@ -1102,17 +1171,31 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.9f, B(joy).spin(2 * kPi))
         .key(1, B().spin(2 * kPi));
     a.layer([](float f, float sec, Pose& p) {
-      float w = window(f, 0.05f, 0.1f, 0.88f, 0.95f);
-      float hop = std::max(0.0f, wave(sec, 1.25f));
-      p.move[kPelvis].z += 4.5f * hop * w - 1.2f * (1 - hop) * w;
-      p.rot[kArmR].x += 0.35f * wave(sec, 2.5f) * w;
-      p.rot[kArmL].x -= 0.35f * wave(sec, 2.5f, 0.5f) * w;
-      p.rot[kForeR].x += 0.4f * wave(sec, 2.5f) * w;
-      p.rot[kForeL].x -= 0.4f * wave(sec, 2.5f, 0.5f) * w;
-      p.rot[kHead].z += 0.25f * wave(sec, 0.6f) * w;
-      p.rot[kChest].x += 0.1f * wave(sec, 0.6f) * w;
-      p.rot[kEarR].x += 0.2f * hop * w;
-      p.rot[kEarL].x -= 0.2f * hop * w;
+      float w = window(f, 0.04f, 0.1f, 0.88f, 0.95f);
+      // One step each way every 1.25 s; at the middle (4.5 s) his right knee is at its highest.
+      float c = wave(sec, 0.8f, 0.65f);
+      float right = std::max(0.0f, c), left = std::max(0.0f, -c);
+      p.move[kFootR] += V3{-3.5f * right, 0.5f * right, 7.5f * right} * w;
+      p.move[kFootL] += V3{-3.5f * left, -0.5f * left, 7.5f * left} * w;
+      p.rot[kFootR].y += 0.3f * right * w;
+      p.rot[kFootL].y += 0.3f * left * w;
+      p.move[kPelvis] += V3{0, -2.2f * c, 1.2f * std::fabs(c) - 0.6f} * w;
+      p.rot[kPelvis].x -= 0.1f * c * w;
+      p.rot[kChest].z -= 0.25f * c * w;
+      p.rot[kSpine].x += 0.1f * c * w;
+      // The arm over the lifted knee's other side goes up high, open; the other pumps, bent, at his side.
+      float upL = 0.5f + 0.5f * c, upR = 1 - upL;
+      p.rot[kArmR] = lerp(p.rot[kArmR], lerp(V3{0.9f, 0.7f, 0}, V3{2.6f, 0.25f, 0}, upR), w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], lerp(V3{-0.9f, 0.7f, 0}, V3{-2.6f, 0.25f, 0}, upL), w);
+      p.rot[kForeR] = lerp(p.rot[kForeR], V3{0.2f * upR, mix(1.5f, 0.2f, upR), 0}, w);
+      p.rot[kForeL] = lerp(p.rot[kForeL], V3{-0.2f * upL, mix(1.5f, 0.2f, upL), 0}, w);
+      p.rot[kPawR].y -= 0.4f * upR * w;
+      p.rot[kPawL].y -= 0.4f * upL * w;
+      p.rot[kHead].x += 0.25f * c * w;
+      p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
+      p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
+      p.rot[kEarL].x -= 0.2f * std::fabs(c) * w;
+      p.move[kLids].x *= 1 - 0.6f * w;  // eyes screwed up with laughing
     });
     out.push_back(a);
   }
@@ -1215,7 +1298,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(12);
+  std::vector<ModelDesc::BodyPart> parts(13);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1243,13 +1326,13 @@ CharacterModel makeBear() {
   {
     SubmodelBuilder b(sk);
     // A pack of gum held up between the claws: big enough to read as a striped pack across the room.
-    b.surface(k.wrap, ellipsoid({-5.0f, 16.0f, 13.8f}, {1.3f, 4.2f, 2.4f}), boneOf(kPawR), grid(12, 6));
+    b.surface(k.wrap, ellipsoid({-5.2f, 16.0f, 13.6f}, {1.6f, 5.6f, 3.2f}), boneOf(kPawR), grid(14, 8));
     parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
   }
   {
     SubmodelBuilder b(sk);
     auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
-    b.surface(k.gum, displaced(ellipsoid({-12.3f, 1.4f, 42.4f}, {1.4f, 2.0f, 1.1f}), {-12.3f, 1.4f, 42.4f}, lumps),
+    b.surface(k.gum, displaced(ellipsoid({-12.4f, 1.6f, 42.3f}, {1.6f, 2.6f, 1.2f}), {-12.4f, 1.6f, 42.3f}, lumps),
               boneOf(kHead), grid(10, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
@@ -1261,6 +1344,9 @@ CharacterModel makeBear() {
     SubmodelBuilder a(sk);
     armsPart(a, k);
     parts[11] = {"arms", 1, {sub(a, "arms")}};
+    SubmodelBuilder s(sk);
+    sneezeSpray(s, k);
+    parts[12] = {"spray", 1, {sub(s, "spray")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
