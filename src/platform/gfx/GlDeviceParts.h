@@ -16,8 +16,10 @@ namespace floeplay::gfx::gl {
 inline constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
 inline constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
 
-// The ring client-memory vertices stream through, and what one held-back batch may gather.
-inline constexpr size_t kStreamBytes = size_t{4} << 20;
+// The ring client-memory vertices stream through (two full batches; the driver holds one store of this size, as
+// llvmpipe reads the vertices when they are drawn and lets an orphaned store go at once), and what one held-back
+// batch may gather.
+inline constexpr size_t kStreamBytes = size_t{1} << 20;
 inline constexpr size_t kBatchBytes = size_t{512} << 10;
 inline constexpr int kMaxBatchDraws = 4096;
 
