@@ -148,7 +148,8 @@ class GlDevice : public GraphicsDevice {
   bool init(int width, int height, std::string* error);
   bool initPrograms(std::string* error);        // the general program (the built-in ones wait for their first draw)
   bool makeProgram(int i, std::string* error);  // compiles and links program i and finds its uniforms
-  bool initPresent(std::string* error);         // the present pass's programs and the ramp's table
+  bool initPresent(std::string* error);         // the present pass's vertex array and the ramp's table
+  bool makePresentPrograms();                   // the present pass's programs, on the first pass that needs them
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
@@ -201,6 +202,7 @@ class GlDevice : public GraphicsDevice {
   Uniforms* u_ = nullptr;                         // its uniforms
   uint32_t scaleProgram_ = 0, tableProgram_ = 0;  // the present pass through a straight ramp, through a table
   int scaleLevelLoc_ = -1;
+  bool presentFailed_ = false;  // the present programs would not link: the pass copies
   uint32_t vao_ = 0, presentVao_ = 0;
   uint32_t streamBuffer_ = 0;  // client-memory vertices, a ring orphaned when it wraps
   size_t streamOffset_ = 0;    // bytes of the ring in use since the last orphaning
