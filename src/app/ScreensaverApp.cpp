@@ -270,8 +270,6 @@ Result ScreensaverApp::resetDeviceResources() {
   setTime(0);
   setElapsedTime(0);
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
-  // The loading picture is not shown again until the next restore or the end, which load it again when they show it.
-  overlayTextures().unload(loadingImageName().data());
   // The soundfont has loaded beside all of this; the music is ready only if it did.
   musicPlayer().openMusic();
   return gfx::kOk;

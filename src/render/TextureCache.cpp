@@ -36,20 +36,12 @@ int TextureCache::find(const char* name) const {
 }
 
 void TextureCache::load(const char* name, gfx::GraphicsDevice& device, int mipLevels) {
-  if (const int at = find(name); at < count()) {
-    Entry& e = entries_[static_cast<size_t>(at)];
-    if (e.unloaded) {
-      slots_[static_cast<size_t>(e.slot)] = loadTextureFile(device, name, e.mipLevels);
-      e.unloaded = false;
-    }
-    return;
-  }
+  if (find(name) < count()) return;
   // The callers keep far below the capacity; past it nothing is loaded rather than written out of bounds.
   if (count() >= capacity()) return;
   Entry e;
   std::snprintf(e.name.data(), e.name.size(), "%s", name);
   e.slot = count();
-  e.mipLevels = mipLevels;
   slots_[static_cast<size_t>(e.slot)] = loadTextureFile(device, name, mipLevels);
   entries_.push_back(e);
 }
@@ -70,14 +62,6 @@ const gfx::Texture* TextureCache::textureAt(int slot) const {
 const char* TextureCache::nameAt(int slot) const {
   if (slot < 0 || slot >= count()) return "";
   return entries_[static_cast<size_t>(slot)].name.data();
-}
-
-void TextureCache::unload(const char* name) {
-  const int at = find(name);
-  if (at >= count()) return;
-  Entry& e = entries_[static_cast<size_t>(at)];
-  slots_[static_cast<size_t>(e.slot)].reset();
-  e.unloaded = true;
 }
 
 void TextureCache::releaseAll() {

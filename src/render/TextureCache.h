@@ -34,9 +34,6 @@ class TextureCache {
   const gfx::Texture* textureAt(int slot) const;
   // Releases every texture and forgets every entry.
   void releaseAll();
-  // Releases the texture of name's entry while keeping the entry and its slot: the slot reads empty until a load of
-  // the same name loads the file again into it (with the levels it had). For a picture shown only now and then.
-  void unload(const char* name);
 
   int count() const { return static_cast<int>(entries_.size()); }
   int capacity() const { return static_cast<int>(slots_.size()); }
@@ -46,8 +43,6 @@ class TextureCache {
   struct Entry {
     std::array<char, kTextureNameBytes> name{};
     int slot = 0;
-    int mipLevels = 0;
-    bool unloaded = false;  // by unload: the next load of the name reads the file again
   };
   void load(const char* name, gfx::GraphicsDevice& device, int mipLevels);
 

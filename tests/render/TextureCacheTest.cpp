@@ -54,28 +54,6 @@ TEST_F(TextureCacheTest, ReleaseAllStartsAgainAtSlotZero) {
   EXPECT_NE(cache.textureAt(0), nullptr);
 }
 
-TEST_F(TextureCacheTest, UnloadedEntryKeepsItsSlotAndLoadsAgainWithItsLevels) {
-  media.writeTga("a.tga", 8, 8, 1, 2, 3, 4);
-  media.writeTga("b.tga", 1, 1, 1, 2, 3, 4);
-  cache.loadExplicit("a.tga", device, 2, TextureFormat::Unknown);
-  cache.loadDefault("b.tga", device);
-  cache.unload("a.tga");
-  cache.unload("none.tga");  // no entry: nothing happens
-  EXPECT_EQ(cache.count(), 2);
-  EXPECT_EQ(cache.textureAt(0), nullptr);
-  EXPECT_NE(cache.textureAt(1), nullptr);
-  // Asked again, with a default load: the file again, into the same slot, with the levels of its first load.
-  cache.loadDefault("a.tga", device);
-  EXPECT_EQ(cache.count(), 2);
-  EXPECT_EQ(cache.find("a.tga"), 0);
-  ASSERT_NE(cache.textureAt(0), nullptr);
-  EXPECT_EQ(cache.textureAt(0)->levels(), 2);
-  EXPECT_EQ(device.callsOf(gfx::CallKind::CreateTexture).size(), 3u);
-  // Loaded again once only.
-  cache.loadDefault("a.tga", device);
-  EXPECT_EQ(device.callsOf(gfx::CallKind::CreateTexture).size(), 3u);
-}
-
 TEST_F(TextureCacheTest, ExplicitLoadKeepsTheAskedLevels) {
   media.writeTga("big.tga", 8, 8, 1, 2, 3, 4);
   cache.loadExplicit("big.tga", device, 1, TextureFormat::R8G8B8);
