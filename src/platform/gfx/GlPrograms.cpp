@@ -348,9 +348,9 @@ bool GlDevice::makeProgram(int i, std::string* error) {
   const VertexKind vertex = i == 0 ? VertexKind::General : kBuiltInPrograms[i - 1].vertex;
   const std::string fragment = i == 0 ? generalPixelShader() : fixedPixelShader(kBuiltInPrograms[i - 1].pixel);
   const GLuint p = link(vertexShader(vertex).c_str(), fragment.c_str(), error);
-  // Programs are made one at a time, far apart, so the compiler's working state need not stay in between (Mesa
-  // keeps its library of built-in functions, some 3 MB, until told; a later compile makes it again in about a
-  // millisecond).
+  // Programs are made one at a time, far apart, so the compiler's working state need not stay in between: Mesa
+  // keeps its library of built-in functions (some 3 MB) until told, and makes it again for the next compile at no
+  // cost that shows in the link times.
   glReleaseShaderCompiler();
   if (!p) return false;
   programs_[i] = p;
