@@ -1,5 +1,6 @@
 #include "render/MeshRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,16 @@ void prepare(StaticMesh& mesh, gfx::GraphicsDevice& device) {
     v.z = p.z;
   }
   recomputeMeshNormals(mesh);
+  for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const gfx::MeshVertex& v = mesh.vertices[i];
+    const Vec3 p{v.x, v.y, v.z};
+    mesh.boundsMin = i == 0 ? p
+                            : Vec3{std::min(mesh.boundsMin.x, p.x), std::min(mesh.boundsMin.y, p.y),
+                                   std::min(mesh.boundsMin.z, p.z)};
+    mesh.boundsMax = i == 0 ? p
+                            : Vec3{std::max(mesh.boundsMax.x, p.x), std::max(mesh.boundsMax.y, p.y),
+                                   std::max(mesh.boundsMax.z, p.z)};
+  }
   if (!mesh.vertices.empty()) {
     mesh.vertexBuffer =
         device.createVertexBuffer(static_cast<uint32_t>(mesh.vertices.size() * sizeof(gfx::MeshVertex)), gfx::kFvfMesh);
@@ -58,6 +69,9 @@ void prepare(StaticMesh& mesh, gfx::GraphicsDevice& device) {
       mesh.indexBuffer->unlock();
     }
   }
+  // Drawing reads the buffers only.
+  if (mesh.vertexBuffer) std::vector<gfx::MeshVertex>().swap(mesh.vertices);
+  if (mesh.indexBuffer) std::vector<uint16_t>().swap(mesh.indices);
 }
 }  // namespace
 

@@ -23,8 +23,11 @@ struct StaticMesh {
     uint32_t startIndex = 0;
     uint32_t triangleCount = 0;
   };
-  std::vector<gfx::MeshVertex> vertices;  // as turned at load, with recomputed normals
+  // As turned at load, with recomputed normals; emptied once the buffers below hold them (the device keeps what it
+  // needs, and a device reset loads the file again).
+  std::vector<gfx::MeshVertex> vertices;
   std::vector<uint16_t> indices;
+  Vec3 boundsMin, boundsMax;                            // of the turned vertices; both 0 when there are none
   std::vector<Subset> subsets;                          // one per material
   std::vector<gfx::Material> materials;                 // the file's, with ambient = diffuse
   std::vector<std::string> textureNames;                // per material; empty when it names none

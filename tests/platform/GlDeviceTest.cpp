@@ -306,6 +306,8 @@ TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
   ASSERT_EQ(mipped->levels(), 5);
   ImageLevel broken[3] = {{16, 16, white.data()}, {8, 8, black.data()}, {8, 8, black.data()}};
   EXPECT_EQ(dev_->createTexture(broken, 3)->levels(), 2);  // the chain stops at the level that does not halve
+  ImageLevel pastTheEnd[3] = {{2, 2, white.data()}, {1, 1, black.data()}, {1, 1, black.data()}};
+  EXPECT_EQ(dev_->createTexture(pastTheEnd, 3)->levels(), 2);  // and at 1 x 1
   ImageLevel empty{0, 4, white.data()};
   EXPECT_EQ(dev_->createTexture(&empty, 1), nullptr);
   dev_->setTexture(0, mipped.get());
@@ -527,13 +529,59 @@ TEST_F(GlDeviceTest, VertexBufferIndexedAndFanDraws) {
   uint16_t* ix = ib->lock();
   ix[0] = 0, ix[1] = 1, ix[2] = 3;
   ib->unlock();
+  // A lock keeps nothing of the old contents: every vertex is written again.
   v = static_cast<ScreenVertex*>(vb->lock());
-  for (int i = 0; i < 4; ++i) v[i].x += 32, v[i].color = 0xFFFF0000;
+  v[0] = {32, 0, 0.5f, 1, 0xFFFF0000, 0, 0};
+  v[1] = {64, 0, 0.5f, 1, 0xFFFF0000, 0, 0};
+  v[2] = {64, 32, 0.5f, 1, 0xFFFF0000, 0, 0};
+  v[3] = {32, 32, 0.5f, 1, 0xFFFF0000, 0, 0};
   vb->unlock();
   dev_->setIndices(ib.get());
   dev_->drawIndexedPrimitive(Primitive::TriangleList, 0, 0, 1);
   expectPixel(36, 4, {255, 0, 0}, 0);
   expectPixel(60, 28, {0, 0, 0}, 0);
+}
+
+TEST_F(GlDeviceTest, FreedBuffersLeaveTheSources) {
+  // A buffer made right after one is freed often gets its address; the freed one's place as a source must not
+  // pass to it, nor may a draw read the freed one.
+  auto quad = [&] {
+    auto vb = dev_->createVertexBuffer(4 * sizeof(ScreenVertex), kFvfScreenQuad);
+    auto* v = static_cast<ScreenVertex*>(vb->lock());
+    v[0] = {0, 0, 0.5f, 1, 0xFF00FF00, 0, 0};
+    v[1] = {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0};
+    v[2] = {0, 64, 0.5f, 1, 0xFF00FF00, 0, 0};
+    v[3] = {64, 64, 0.5f, 1, 0xFF00FF00, 0, 0};
+    vb->unlock();
+    return vb;
+  };
+  auto strip = [&] {
+    auto ib = dev_->createIndexBuffer(4);
+    uint16_t* ix = ib->lock();
+    for (uint16_t i = 0; i < 4; ++i) ix[i] = i;
+    ib->unlock();
+    return ib;
+  };
+  dev_->setVertexFormat(kFvfScreenQuad);
+  auto vb = quad();
+  dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+  vb.reset();
+  vb = quad();
+  dev_->drawPrimitive(Primitive::TriangleStrip, 0, 2);
+  expectPixel(32, 32, {0, 0, 0}, 0);
+
+  dev_->setStreamSource(vb.get(), sizeof(ScreenVertex));
+  auto ib = strip();
+  dev_->setIndices(ib.get());
+  ib.reset();
+  ib = strip();
+  dev_->drawIndexedPrimitive(Primitive::TriangleStrip, 0, 0, 2);
+  expectPixel(32, 32, {0, 0, 0}, 0);
+
+  // Set again, they are drawn from.
+  dev_->setIndices(ib.get());
+  dev_->drawIndexedPrimitive(Primitive::TriangleStrip, 0, 0, 2);
+  expectPixel(32, 32, {0, 255, 0}, 0);
 }
 
 TEST_F(GlDeviceTest, ReplacedVertexBufferIsDrawnFrom) {

@@ -58,13 +58,28 @@ TEST_F(MeshRecordTest, InstancesShareOneLoad) {
 TEST_F(MeshRecordTest, LoadTurnsTheGeometryAboutY) {
   MeshRecord r;
   r.attach("quad.x");
-  // A point at (1, 0, 1) ends near (-1, 0, -1) after 3.14 radians.
+  // A point at (1, 0, 1) ends near (-1, 0, -1) after 3.14 radians, as the device's buffer has it; the bounds are
+  // the turned ones.
+  const StaticMesh* m = r.mesh();
+  auto* vb = dynamic_cast<const gfx::MemoryVertexBuffer*>(m->vertexBuffer.get());
+  ASSERT_NE(vb, nullptr);
+  const auto* vertices = reinterpret_cast<const gfx::MeshVertex*>(vb->data());
+  const size_t count = vb->size() / sizeof(gfx::MeshVertex);
+  ASSERT_GT(count, 0u);
   bool found = false;
-  for (const gfx::MeshVertex& v : r.mesh()->vertices) {
+  for (size_t i = 0; i < count; ++i) {
+    const gfx::MeshVertex& v = vertices[i];
     if (std::abs(v.x + 1) < 0.01f && std::abs(v.z + 1) < 0.01f && std::abs(v.y) < 0.01f) found = true;
     EXPECT_LT(v.z, 0);
+    EXPECT_GE(v.x, m->boundsMin.x);
+    EXPECT_LE(v.z, m->boundsMax.z);
   }
   EXPECT_TRUE(found);
+  EXPECT_NEAR(m->boundsMin.x, -1, 0.01f);
+  EXPECT_NEAR(m->boundsMin.z, -1, 0.01f);
+  // The copies in memory went once the buffers had them.
+  EXPECT_TRUE(m->vertices.empty());
+  EXPECT_TRUE(m->indices.empty());
   EXPECT_FLOAT_EQ(r.mesh()->materials[0].ambient.r, 1.0f);  // ambient copied from diffuse
 }
 

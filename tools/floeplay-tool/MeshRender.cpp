@@ -79,15 +79,10 @@ void renderMeshToPng(const std::string& path, const std::string& out, int width,
   MeshRecord mesh;
   mesh.attach(fs::path(path).filename().c_str());
 
-  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-  for (const gfx::MeshVertex& v : mesh.mesh()->vertices) {
-    const float p[3] = {v.x, v.y, v.z};
-    for (int k = 0; k < 3; ++k) {
-      lo[k] = std::min(lo[k], p[k]);
-      hi[k] = std::max(hi[k], p[k]);
-    }
-  }
-  if (lo[0] > hi[0]) throw ToolError{"render: the mesh has no vertices"};
+  const StaticMesh* m = mesh.mesh();
+  if (!m || !m->vertexBuffer) throw ToolError{"render: the mesh has no vertices"};
+  const float lo[3] = {m->boundsMin.x, m->boundsMin.y, m->boundsMin.z};
+  const float hi[3] = {m->boundsMax.x, m->boundsMax.y, m->boundsMax.z};
   float centre[3], radius = 0.001f;
   for (int k = 0; k < 3; ++k) {
     centre[k] = (lo[k] + hi[k]) / 2;

@@ -80,7 +80,7 @@ void GlDevice::drawPrimitive(Primitive type, uint32_t startVertex, uint32_t prim
   auto* vb = dynamic_cast<const GlVertexBuffer*>(state_.stream);
   uint32_t stride = state_.streamStride;
   uint64_t count = verticesForPrimitives(type, primitiveCount);
-  if (!vb || count == 0 || stride == 0 || !drawing_) return;
+  if (!vb || vb->locked() || count == 0 || stride == 0 || !drawing_) return;
   if ((uint64_t{startVertex} + count) * stride > vb->size()) return;  // would read past the buffer
   flush();
   if (!prepareDraw(stride)) return;
@@ -129,7 +129,7 @@ void GlDevice::drawIndexedPrimitive(Primitive type, uint32_t baseVertex, uint32_
   auto* ib = dynamic_cast<const GlIndexBuffer*>(state_.indices);
   uint32_t stride = state_.streamStride;
   uint64_t count = verticesForPrimitives(type, primitiveCount);
-  if (!vb || !ib || count == 0 || stride == 0 || !drawing_) return;
+  if (!vb || !ib || vb->locked() || count == 0 || stride == 0 || !drawing_) return;
   if (uint64_t{startIndex} + count > ib->count()) return;
   uint64_t vertices = vb->size() / stride;
   for (uint64_t k = 0; k < count; ++k)

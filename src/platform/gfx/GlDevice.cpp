@@ -25,6 +25,7 @@ bool GlDevice::init(int width, int height, std::string* error) {
     return false;
   }
   if (!initPresent(error) || !initPrograms(error)) return false;
+  immutableTextures_ = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
 
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &streamBuffer_);

@@ -146,8 +146,10 @@ class GlDevice : public GraphicsDevice {
  private:
   explicit GlDevice(win::Window& window);
   bool init(int width, int height, std::string* error);
-  bool initPrograms(std::string* error);  // the general program and the built-in ones
-  bool initPresent(std::string* error);   // the present pass's programs and the ramp's table
+  bool initPrograms(std::string* error);        // the general program (the built-in ones wait for their first draw)
+  bool makeProgram(int i, std::string* error);  // compiles and links program i and finds its uniforms
+  bool initPresent(std::string* error);         // the present pass's vertex array and the ramp's table
+  bool makePresentPrograms();                   // the present pass's programs, on the first pass that needs them
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
@@ -191,7 +193,8 @@ class GlDevice : public GraphicsDevice {
   // Program 0 reads every state from its uniforms; the others have one combination built in.
   static constexpr int kMaxPrograms = 12;
   void useProgram();
-  uint32_t programs_[kMaxPrograms] = {};
+  uint32_t programs_[kMaxPrograms] = {};   // 0: not made yet
+  bool programFailed_[kMaxPrograms] = {};  // would not link: its draws use the general program
   std::unique_ptr<Uniforms[]> programUniforms_;
   int programCount_ = 0, currentProgram_ = 0;
   bool builtInPrograms_ = true;
@@ -199,6 +202,7 @@ class GlDevice : public GraphicsDevice {
   Uniforms* u_ = nullptr;                         // its uniforms
   uint32_t scaleProgram_ = 0, tableProgram_ = 0;  // the present pass through a straight ramp, through a table
   int scaleLevelLoc_ = -1;
+  bool presentFailed_ = false;  // the present programs would not link: the pass copies
   uint32_t vao_ = 0, presentVao_ = 0;
   uint32_t streamBuffer_ = 0;  // client-memory vertices, a ring orphaned when it wraps
   size_t streamOffset_ = 0;    // bytes of the ring in use since the last orphaning
@@ -227,6 +231,7 @@ class GlDevice : public GraphicsDevice {
   int gammaLevel_ = 255;         // for GammaPass::Scale
   bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back
   bool drawing_ = true;
+  bool immutableTextures_ = false;  // glTexStorage2D is there (GL 4.2 or ARB_texture_storage)
 
   // Fragment counting: on, the batching it turned off, the queries, and the draws counted.
   bool counting_ = false, batchingBeforeCount_ = true;

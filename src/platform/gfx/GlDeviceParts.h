@@ -16,8 +16,10 @@ namespace floeplay::gfx::gl {
 inline constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
 inline constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
 
-// The ring client-memory vertices stream through, and what one held-back batch may gather.
-inline constexpr size_t kStreamBytes = size_t{4} << 20;
+// The ring client-memory vertices stream through (two full batches; the driver holds one store of this size, as
+// llvmpipe reads the vertices when they are drawn and lets an orphaned store go at once), and what one held-back
+// batch may gather.
+inline constexpr size_t kStreamBytes = size_t{1} << 20;
 inline constexpr size_t kBatchBytes = size_t{512} << 10;
 inline constexpr int kMaxBatchDraws = 4096;
 
@@ -135,34 +137,39 @@ class GlTexture : public Texture {
   char name_[52] = {};  // the file it was made from, as the texture caches hold names
 };
 
+// The buffer is written in place: lock maps the whole of it afresh (what was there before is gone, and draws made
+// from it earlier still read the old contents), unlock hands it back. Only when the driver will not map does a
+// copy in memory stand in, sent whole at unlock.
 class GlVertexBuffer : public VertexBuffer {
  public:
-  GlVertexBuffer(GLuint id, uint64_t serial, uint32_t bytes, uint32_t fvf)
-      : id_(id), serial_(serial), shadow_(bytes), fvf_(fvf) {}
-  ~GlVertexBuffer() override { glDeleteBuffers(1, &id_); }
-  uint32_t size() const override { return static_cast<uint32_t>(shadow_.size()); }
+  GlVertexBuffer(GLuint id, uint64_t serial, uint32_t bytes, uint32_t fvf, std::shared_ptr<GlDevice::Link> link)
+      : id_(id), serial_(serial), bytes_(bytes), fvf_(fvf), link_(std::move(link)) {}
+  ~GlVertexBuffer() override;
+  uint32_t size() const override { return bytes_; }
   uint32_t format() const override { return fvf_; }
-  void* lock() override { return shadow_.data(); }
-  void unlock() override {
-    // A fresh store for the new contents (orphaning), so the driver never waits for draws still reading the old.
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadow_.size()), shadow_.data(), GL_DYNAMIC_DRAW);
-  }
+  void* lock() override;
+  void unlock() override;
   GLuint id() const { return id_; }
   // GL reuses the names of deleted buffers; the serial tells buffers apart for the whole run.
   uint64_t serial() const { return serial_; }
+  bool locked() const { return locked_; }
 
  private:
   GLuint id_;
   uint64_t serial_;
-  std::vector<uint8_t> shadow_;
-  uint32_t fvf_;
+  uint32_t bytes_, fvf_;
+  std::shared_ptr<GlDevice::Link> link_;
+  bool locked_ = false;
+  void* mapped_ = nullptr;         // the store while locked, when the driver mapped it
+  std::vector<uint8_t> fallback_;  // only when mapping failed
 };
 
+// The indices stay in memory as well: every indexed draw checks them against the vertex buffer it reads.
 class GlIndexBuffer : public IndexBuffer {
  public:
-  GlIndexBuffer(GLuint id, uint32_t count) : id_(id), shadow_(count) {}
-  ~GlIndexBuffer() override { glDeleteBuffers(1, &id_); }
+  GlIndexBuffer(GLuint id, uint32_t count, std::shared_ptr<GlDevice::Link> link)
+      : id_(id), shadow_(count), link_(std::move(link)) {}
+  ~GlIndexBuffer() override;
   uint32_t count() const override { return static_cast<uint32_t>(shadow_.size()); }
   uint16_t* lock() override { return shadow_.data(); }
   void unlock() override {
@@ -176,6 +183,7 @@ class GlIndexBuffer : public IndexBuffer {
  private:
   GLuint id_;
   std::vector<uint16_t> shadow_;
+  std::shared_ptr<GlDevice::Link> link_;
 };
 
 }  // namespace floeplay::gfx::gl
@@ -197,6 +205,14 @@ struct GlDevice::Link {
       device->state_.setTexture(stage, nullptr);
       if (stage == 0) device->dirtyTexture_ = true;
     }
+  }
+  // Before a vertex or index buffer goes: a stream or index source that is the buffer is set to none, so no draw
+  // reads a buffer that is gone (or a later buffer made at the same address).
+  void vertexBufferGone(const VertexBuffer* b) {
+    if (device && device->state_.stream == b) device->state_.stream = nullptr;
+  }
+  void indexBufferGone(const IndexBuffer* b) {
+    if (device && device->state_.indices == b) device->state_.indices = nullptr;
   }
 };
 

@@ -61,16 +61,9 @@ PresentRect letterbox(int bw, int bh, int dw, int dh) {
   return r;
 }
 
-bool GlDevice::initPresent(std::string* error) {
-  scaleProgram_ = link(kPresentVertex, kPresentScaleFragment, error);
-  tableProgram_ = scaleProgram_ ? link(kPresentVertex, kPresentTableFragment, error) : 0;
-  if (!tableProgram_) return false;
-  glUseProgram(scaleProgram_);
-  glUniform1i(glGetUniformLocation(scaleProgram_, "uScene"), 0);
-  scaleLevelLoc_ = glGetUniformLocation(scaleProgram_, "uLevel");
-  glUseProgram(tableProgram_);
-  glUniform1i(glGetUniformLocation(tableProgram_, "uScene"), 0);
-  glUniform1i(glGetUniformLocation(tableProgram_, "uTable"), 1);
+bool GlDevice::initPresent(std::string*) {
+  // The programs wait for the first present through a ramp that is not the identity: at full brightness (the
+  // default) they are never needed.
   glGenVertexArrays(1, &presentVao_);
 
   // The ramp's table (read only by texelFetch); the identity until told otherwise.
@@ -86,6 +79,27 @@ bool GlDevice::initPresent(std::string* error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, identity);
   return true;
 }
+
+bool GlDevice::makePresentPrograms() {
+  if (tableProgram_) return true;
+  if (presentFailed_) return false;
+  scaleProgram_ = link(kPresentVertex, kPresentScaleFragment, nullptr);
+  tableProgram_ = scaleProgram_ ? link(kPresentVertex, kPresentTableFragment, nullptr) : 0;
+  glReleaseShaderCompiler();
+  if (!tableProgram_) {
+    if (scaleProgram_) glDeleteProgram(scaleProgram_);
+    scaleProgram_ = 0;
+    presentFailed_ = true;
+    return false;
+  }
+  glUseProgram(scaleProgram_);
+  glUniform1i(glGetUniformLocation(scaleProgram_, "uScene"), 0);
+  scaleLevelLoc_ = glGetUniformLocation(scaleProgram_, "uLevel");
+  glUseProgram(tableProgram_);
+  glUniform1i(glGetUniformLocation(tableProgram_, "uScene"), 0);
+  glUniform1i(glGetUniformLocation(tableProgram_, "uTable"), 1);
+  return true;
+}
 void GlDevice::presentPass(uint32_t target, int dw, int dh) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   glDisable(GL_SCISSOR_TEST);
@@ -99,7 +113,8 @@ void GlDevice::presentPass(uint32_t target, int dw, int dh) {
   }
   if (r.width <= 0) return;
   const bool sameSize = r.width == width_ && r.height == height_;
-  if (gammaPass_ == GammaPass::Copy) {
+  // Without the programs (they would not link) the picture is still shown, as drawn.
+  if (gammaPass_ == GammaPass::Copy || !makePresentPrograms()) {
     // The back buffer is stored top row first, the window bottom row first: the blit turns it over.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBlitFramebuffer(0, 0, width_, height_, r.x, r.y + r.height, r.x + r.width, r.y, GL_COLOR_BUFFER_BIT,

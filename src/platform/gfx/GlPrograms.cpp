@@ -344,44 +344,35 @@ static void findUniforms(GLuint program, GlDevice::Uniforms* out) {
   u.fogColor.loc = loc("uFogColor");
 }
 
+bool GlDevice::makeProgram(int i, std::string* error) {
+  const VertexKind vertex = i == 0 ? VertexKind::General : kBuiltInPrograms[i - 1].vertex;
+  const std::string fragment = i == 0 ? generalPixelShader() : fixedPixelShader(kBuiltInPrograms[i - 1].pixel);
+  const GLuint p = link(vertexShader(vertex).c_str(), fragment.c_str(), error);
+  // Programs are made one at a time, far apart, so the compiler's working state need not stay in between: Mesa
+  // keeps its library of built-in functions (some 3 MB) until told, and makes it again for the next compile at no
+  // cost that shows in the link times.
+  glReleaseShaderCompiler();
+  if (!p) return false;
+  programs_[i] = p;
+  findUniforms(p, &programUniforms_[i]);
+  glUseProgram(p);
+  glUniform1i(programUniforms_[i].texture, 0);
+  return true;
+}
+
 bool GlDevice::initPrograms(std::string* error) {
-  // The general program first, then one for each built-in combination of states.
+  // The general program now, as every draw can fall back on it; a built-in one when a draw first needs it, so the
+  // combinations a run never draws with cost neither the time to compile them nor the driver's memory.
   static_assert(1 + kBuiltInProgramCount <= kMaxPrograms);
-  constexpr int kVertexKinds = 3;
-  GLuint vertex[kVertexKinds] = {};
-  auto release = [&] {
-    for (GLuint v : vertex)
-      if (v) glDeleteShader(v);
-  };
-  for (int k = 0; k < kVertexKinds; ++k) {
-    vertex[k] = compile(GL_VERTEX_SHADER, vertexShader(static_cast<VertexKind>(k)).c_str(), error);
-    if (!vertex[k]) {
-      release();
-      return false;
-    }
-  }
   programUniforms_ = std::make_unique<Uniforms[]>(kMaxPrograms);
-  for (int i = 0; i <= kBuiltInProgramCount; ++i) {
-    const std::string fragmentSource = i == 0 ? generalPixelShader() : fixedPixelShader(kBuiltInPrograms[i - 1].pixel);
-    const GLuint v = vertex[i == 0 ? 0 : static_cast<int>(kBuiltInPrograms[i - 1].vertex)];
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), error);
-    GLuint p = fragment ? linkShaders(v, fragment, error) : 0;
-    if (fragment) glDeleteShader(fragment);
-    if (!p) {
-      release();
-      return false;
-    }
-    programs_[programCount_++] = p;
-    findUniforms(p, &programUniforms_[i]);
-    glUseProgram(p);
-    glUniform1i(programUniforms_[i].texture, 0);
-  }
-  release();
+  programCount_ = 1 + kBuiltInProgramCount;
+  if (!makeProgram(0, error)) return false;
   program_ = programs_[0];
   u_ = &programUniforms_[0];
   glUseProgram(program_);
   return true;
 }
+
 void GlDevice::useProgram() {
   const uint32_t alphaOp = state_.get(0, StageState::AlphaOp);
   const bool alphaUsed = alphaOp != kOpDisable;
@@ -415,6 +406,11 @@ void GlDevice::useProgram() {
     if (kBuiltInPrograms[i - 1] == want) use = i;
   if (use == currentProgram_) return;
   flush();  // the held-back draws belong to the program in use
+  if (use != 0 && !programs_[use] && (programFailed_[use] || !makeProgram(use, nullptr))) {
+    programFailed_[use] = true;  // the general program gives the same colours
+    use = 0;
+    if (use == currentProgram_) return;
+  }
   currentProgram_ = use;
   program_ = programs_[use];
   u_ = &programUniforms_[use];

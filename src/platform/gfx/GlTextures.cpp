@@ -1,4 +1,4 @@
-// Textures, vertex buffers and index buffers in GL, and the link by which a texture reaches its device.
+// Textures, vertex buffers and index buffers in GL, and the link by which they reach their device.
 #include <algorithm>
 
 #include "platform/gfx/GlDeviceParts.h"
@@ -9,6 +9,39 @@ namespace gl {
 GlTexture::~GlTexture() {
   link_->textureGone(this, id_);
   glDeleteTextures(1, &id_);
+}
+
+GlVertexBuffer::~GlVertexBuffer() {
+  link_->vertexBufferGone(this);
+  glDeleteBuffers(1, &id_);
+}
+
+void* GlVertexBuffer::lock() {
+  if (locked_) return mapped_ ? mapped_ : fallback_.data();
+  glBindBuffer(GL_ARRAY_BUFFER, id_);
+  // A fresh store (the driver never waits for draws still reading the old one), written in place.
+  mapped_ = glMapBufferRange(GL_ARRAY_BUFFER, 0, bytes_, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+  locked_ = true;
+  if (mapped_) return mapped_;
+  fallback_.resize(bytes_);
+  return fallback_.data();
+}
+
+void GlVertexBuffer::unlock() {
+  if (!locked_) return;
+  locked_ = false;
+  glBindBuffer(GL_ARRAY_BUFFER, id_);
+  if (mapped_) {
+    mapped_ = nullptr;
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    return;
+  }
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes_), fallback_.data(), GL_DYNAMIC_DRAW);
+}
+
+GlIndexBuffer::~GlIndexBuffer() {
+  link_->indexBufferGone(this);
+  glDeleteBuffers(1, &id_);
 }
 
 }  // namespace gl
@@ -23,19 +56,32 @@ std::unique_ptr<Texture> GlDevice::createTexture(const ImageLevel* levels, int l
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Each level must halve the last (down to 1 by 1, where the chain ends); a chain that does not stops where it
+  // goes wrong.
   int used = 0;
   for (int i = 0; i < levelCount; ++i) {
     const ImageLevel& l = levels[i];
-    // Each level must halve the last (down to 1); a chain that does not stops where it goes wrong.
+    if (i > 0 && (std::max(levels[0].width, levels[0].height) >> i) == 0) break;
     bool fits =
         i == 0 || (l.width == std::max(1, levels[0].width >> i) && l.height == std::max(1, levels[0].height >> i));
     if (!l.rgba || l.width <= 0 || l.height <= 0 || !fits) break;
-    glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, l.width, l.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba);
     ++used;
   }
   if (used == 0) {
     glDeleteTextures(1, &id);
     return nullptr;
+  }
+  if (immutableTextures_) {
+    // The whole chain at once: level by level, the driver first makes a store for level 0 alone and then, on first
+    // use, the complete store again beside it.
+    glTexStorage2D(GL_TEXTURE_2D, used, GL_RGBA8, levels[0].width, levels[0].height);
+    for (int i = 0; i < used; ++i)
+      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, levels[i].width, levels[i].height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      levels[i].rgba);
+  } else {
+    for (int i = 0; i < used; ++i)
+      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   levels[i].rgba);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, used - 1);
@@ -51,7 +97,7 @@ std::unique_ptr<VertexBuffer> GlDevice::createVertexBuffer(uint32_t bytes, uint3
   glBindBuffer(GL_ARRAY_BUFFER, id);
   glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
   dirtyFormat_ = true;
-  return std::make_unique<GlVertexBuffer>(id, ++bufferSerial_, bytes, fvf);
+  return std::make_unique<GlVertexBuffer>(id, ++bufferSerial_, bytes, fvf, link_);
 }
 
 std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
@@ -61,7 +107,7 @@ std::unique_ptr<IndexBuffer> GlDevice::createIndexBuffer(uint32_t count) {
   glGenBuffers(1, &id);
   glBindBuffer(GL_COPY_WRITE_BUFFER, id);
   glBufferData(GL_COPY_WRITE_BUFFER, count * 2, nullptr, GL_DYNAMIC_DRAW);
-  return std::make_unique<GlIndexBuffer>(id, count);
+  return std::make_unique<GlIndexBuffer>(id, count, link_);
 }
 
 }  // namespace floeplay::gfx

@@ -204,7 +204,8 @@ class VertexBuffer {
   virtual ~VertexBuffer() = default;
   virtual uint32_t size() const = 0;  // bytes
   virtual uint32_t format() const = 0;
-  // Returns the whole buffer for writing; the contents count from unlock on.
+  // Returns the whole buffer for writing; the contents count from unlock on. Nothing of the earlier contents is
+  // kept: write all that the next draws read. A buffer is not drawn from while locked.
   virtual void* lock() = 0;
   virtual void unlock() = 0;
 };
