@@ -142,6 +142,7 @@ TEST_F(CaptureTest, RejectsBadArguments) {
   EXPECT_NE(run("--fps 0"), 0);
   EXPECT_NE(run("--shot 1e400:x.png"), 0);
   EXPECT_NE(run("--shot -1:x.png"), 0);
+  EXPECT_NE(run("--leave-out trees"), 0);
 }
 
 }  // namespace
