@@ -406,6 +406,18 @@ Skins addTextures(TextureSet& t) {
   return k;
 }
 
+// A box with rounded edges: centre c, half sizes r along the axes ax, ay and their normal (a superellipsoid).
+SurfaceFn slab(V3 c, V3 r, V3 ax = {1, 0, 0}, V3 ay = {0, 1, 0}) {
+  V3 az = normalized(cross(ax, ay));
+  auto bend = [](float a) { return std::copysign(std::pow(std::fabs(a), 0.3f), a); };
+  return [=](float u, float v) {
+    float lon = 2 * kPi * u, lat = kPi * (std::clamp(v, 0.0f, 1.0f) - 0.5f);
+    float cl = bend(std::cos(lat));
+    return c + ax * (r.x * cl * bend(std::cos(lon))) + ay * (r.y * cl * bend(std::sin(lon))) +
+           az * (r.z * bend(std::sin(lat)));
+  };
+}
+
 SurfaceOptions grid(int nu, int nv) {
   SurfaceOptions o;
   o.nu = nu;
@@ -802,12 +814,12 @@ std::vector<Animation> animations(const Skeleton& sk) {
                   .eyes(1)
                   .jaw(0.2f)
                   .ears(-0.3f)
-                  .shoulders(0.35f, 0.45f)
+                  .shoulders(0.35f, 0.2f)
                   .hips(1.0f, 0, -2.0f)
-                  .armR(0.1f, -0.85f)
-                  .elbowR(0.3f)
-                  .armL(0.1f, -0.85f)
-                  .elbowL(0.3f);
+                  .armR(0.05f, -0.45f)
+                  .elbowR(0.25f)
+                  .armL(0.05f, -0.45f)
+                  .elbowL(0.25f);
     // The spray's aim against his bowed, turned head: level and out to his right, seen from the side.
     constexpr float kSprayUp = 1.1f, kSprayLeft = -0.35f;
     B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
@@ -914,16 +926,15 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a piece into the
-     // corner of his mouth with it (0.4) and keeps the paw there while he starts chewing, then lowers the pack
-     // (0.6) and chews with big jaw movements till 0.87.
+  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a stick into the
+     // corner of his mouth with it (0.4), then holds the pack up in front of his chest, showing it, while he chews
+     // with big jaw movements, the stick sticking out of his mouth; lowers the pack (0.6) and chews on till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
     B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
     pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
-    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f);
-    chew.reachR(headPoint(chew, kLips) + V3{1.5f, 7.0f, -3.0f}).pawR(0, 0, 0.8f);
+    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f).reachR({-15, 8, 32}).pawR(0, -1.4f, 0);
     B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     a.key(0, B())
         .key(0.16f, reach)
@@ -1376,15 +1387,18 @@ CharacterModel makeBear() {
   }
   {
     SubmodelBuilder b(sk);
-    // A pack of gum held up between the claws: big enough to read as a striped pack across the room.
-    b.surface(k.wrap, ellipsoid({-5.2f, 16.0f, 13.6f}, {1.6f, 5.6f, 3.2f}), boneOf(kPawR), grid(14, 8));
+    // A flat, striped pack of gum held up between the claws, big enough to read across the room, with a pink stick
+    // half drawn out of its top.
+    b.surface(k.wrap, slab({-5.0f, 16.0f, 13.6f}, {0.9f, 5.4f, 3.4f}), boneOf(kPawR), grid(16, 10));
+    b.surface(k.gum, slab({-5.6f, 17.5f, 17.8f}, {0.35f, 1.2f, 2.2f}), boneOf(kPawR), grid(8, 6));
     parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
   }
   {
     SubmodelBuilder b(sk);
-    auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
-    b.surface(k.gum, displaced(ellipsoid({-12.4f, 1.6f, 42.3f}, {1.6f, 2.6f, 1.2f}), {-12.4f, 1.6f, 42.3f}, lumps),
-              boneOf(kHead), grid(10, 6));
+    // A flat stick of gum between his lips, sticking out of the corner of his mouth.
+    b.surface(k.gum,
+              slab({-12.2f, 2.4f, 42.1f}, {2.6f, 1.1f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
+              boneOf(kHead), grid(8, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
   addPropAnimations(anims, m, k, parts.data());
