@@ -501,7 +501,7 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
 
 // The wizard's sparkles: two clusters of glinting six-pointed stars (three crossed spikes each). Hidden at the bind
 // pose, every point of a cluster lies within kSparkleReach of kSparkleHidden, deep inside his belly.
-constexpr int kSparkleStars = 9;
+constexpr int kSparkleStars = 8;
 constexpr float kSparkleReach = 7.5f;
 void sparkles(SubmodelBuilder& b, const Skins& k) {
   auto frac = [](float x) { return x - std::floor(x); };
@@ -515,7 +515,7 @@ void sparkles(SubmodelBuilder& b, const Skins& k) {
       int skin = i % 3 == 0 ? k.shine : k.ring;
       constexpr float kThin = 0.34f;
       for (V3 r : {V3{arm, kThin, kThin}, V3{kThin, arm, kThin}, V3{kThin, kThin, arm}})
-        b.surface(skin, ellipsoid(c, r), boneOf(bone), grid(4, 2));
+        b.surface(skin, ellipsoid(c, r), boneOf(bone), grid(3, 2));
     }
   }
 }
@@ -886,13 +886,14 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: the same offer with the left paw, toward the tree's side, the head tilted the other way.
+  {  // shake_hand_2: the same offer with the left paw, toward the tree's side, the arm held a little more out to the
+     // side so that it still looks long from the show's camera; the head tilted the other way.
     Animation a = anim("shake_hand_2", 2.6f);
     B offer = B().head(0.08f, 0.2f, 0.3f)
                   .eyes(0.3f)
                   .jaw(0.12f)
                   .ears(0.2f)
-                  .reachL(mirror(kShakeReach))
+                  .reachL({-8, -23, 31})
                   .pawL(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                   .armR(0.12f, 0.05f)
                   .elbowR(0.15f);
