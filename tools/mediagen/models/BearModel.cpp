@@ -47,7 +47,7 @@ constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
 // The spray of a sneeze: drawn in front of his nose, kept inside his head (this far back and up) the rest of the time.
-const V3 kSprayHidden{20.0f, 0, 1.0f};
+const V3 kSprayHidden{19.5f, 0, 1.0f};
 // Where the sparkle clusters rest, hidden: the middle of his belly, well inside the fur.
 const V3 kSparkleHidden{-0.5f, 0, 21.0f};
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
@@ -484,7 +484,7 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
 // goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
 void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
   constexpr int kDroplets = 36;
-  constexpr float kLength = 14, kWide = 5.5f, kHigh = 4.2f, kDrop = 0.1f;
+  constexpr float kLength = 13, kWide = 5.2f, kHigh = 3.8f, kDrop = 0.1f;
   auto frac = [](float x) { return x - std::floor(x); };
   const V3 nose{-13.4f, 0, 45.2f};
   for (int i = 0; i < kDroplets; ++i) {
@@ -494,7 +494,7 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
     float ang = 2 * kPi * v, across = std::sqrt(w);
     V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
                      -kDrop * along + kHigh * spread * across * std::sin(ang)};
-    float r = 0.6f + 0.65f * frac(i * 0.4142136f);
+    float r = 0.5f + 0.6f * frac(i * 0.4142136f);
     b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(5, 3));
   }
 }
