@@ -739,7 +739,6 @@ const V3 kShakeReach{-13, 21, 30};
 const V3 kShakePaw{0, 1.2f, 0};
 
 std::vector<Animation> animations(const Skeleton& sk) {
-  (void)sk;
   std::vector<Animation> out;
   auto idleLayer = [](float, float sec, Pose& p) { breathe(p, sec); };
 
@@ -799,7 +798,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
      // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: head and shoulders
-     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms flung back, and
+     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging back, and
      // the spray blasting out of his nose forward and away; then he rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
