@@ -16,6 +16,10 @@ constexpr int kSkyDrawnVertices = kSkyCells * 9;  // a cut cell is drawn as thre
 
 // Off: every sky draw draws all cells (to compare frames with and without the cut).
 void setSkyCellCulling(bool on);
+// On (the default): two layers are drawn in one draw where the device can lay textures; off, one draw each (to
+// compare frames and costs).
+void setSkyOnePass(bool on);
+bool skyOnePass();
 
 class SkyLayer {
  public:
@@ -28,6 +32,10 @@ class SkyLayer {
   // The same picture when the far sea plane is drawn next from `camera`: the cells, and the far parts of cells,
   // that the far plane paints over are left out.
   void draw(gfx::GraphicsDevice& device, const MotionFrame& camera);
+  // This layer with `over` laid on it, in one draw: the picture of this layer's draw and then over's, both updated
+  // from the same camera, with the same cells left out. False, drawing nothing, where the device cannot lay
+  // textures (or could not when the layer was restored).
+  bool drawWith(gfx::GraphicsDevice& device, const SkyLayer& over, const MotionFrame& camera);
   // Re-creates the vertex buffer and reloads "clouds.tga".
   void restore(gfx::GraphicsDevice& device);
   void release();
@@ -40,10 +48,13 @@ class SkyLayer {
 
  private:
   void drawTriangles(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int triangles);
+  void setStates(gfx::GraphicsDevice& device);
 
   gfx::WorldVertex vertices_[kSkyVertices] = {};
   gfx::WorldVertex shown_[kSkyDrawnVertices] = {};  // what a cut draw keeps
-  std::unique_ptr<gfx::VertexBuffer> buffer_;
+  gfx::WorldVertex2 paired_[kSkyVertices] = {};     // with another layer's coordinates, for drawWith
+  gfx::WorldVertex2 pairedShown_[kSkyDrawnVertices] = {};
+  std::unique_ptr<gfx::VertexBuffer> buffer_, pairBuffer_;
   std::unique_ptr<gfx::Texture> texture_;
 };
 

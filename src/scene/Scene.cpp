@@ -208,8 +208,9 @@ void setScenePartsLeftOut(unsigned parts) {
 void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   const Camera& cam = camera();
   forgetBoundTexture();
-  // The far plane paints over the sky it hides, so the sky leaves those cells out.
-  if (!(gPartsLeftOut & kPartSky))
+  // The far plane paints over the sky it hides, so the sky leaves those cells out. The two cloud layers go in one
+  // draw where the device can lay one texture over another.
+  if (!(gPartsLeftOut & kPartSky) && !(skyOnePass() && cloudLayers[0].drawWith(device, cloudLayers[1], cam)))
     for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
   if (!(gPartsLeftOut & kPartSea)) water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();

@@ -5,6 +5,7 @@
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
 //                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-nothing]
 //                    [--fragments SECONDS:PREFIX] [--draw-shots-only] [--draw-hidden] [--leave-out PARTS]
+//                    [--sky-two-passes]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -19,7 +20,8 @@
 // drawn: PREFIX.md, a table, and PREFIX-heat.png, the fragments of each pixel (see FragmentReport.h).
 // --draw-hidden draws also the sky cells that the far sea paints over, which the scene leaves out. --leave-out
 // draws the show without some of its parts (a comma-separated list of sky, sea, meshes, sprites), to measure what
-// each costs.
+// each costs. --sky-two-passes draws the two cloud layers one draw each, as on a device that cannot lay textures,
+// where the show draws them in one.
 //
 // --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
 // is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
   bool drawHidden = false;
   app.add_flag("--draw-hidden", drawHidden,
                "draw also what the scene leaves out because later drawing covers it (to compare frames)");
+  bool skyTwoPasses = false;
+  app.add_flag("--sky-two-passes", skyTwoPasses, "draw the two cloud layers one draw each, not in one (to compare)");
   std::vector<std::string> leaveOut;
   app.add_option("--leave-out", leaveOut, "PARTS: sky, sea, meshes, sprites (comma-separated): drawn without them")
       ->delimiter(',')
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   floeplay::setSkyCellCulling(!drawHidden);
+  floeplay::setSkyOnePass(!skyTwoPasses);
   unsigned partsLeftOut = 0;
   for (const std::string& part : leaveOut)
     partsLeftOut |= part == "sky"      ? floeplay::kPartSky

@@ -45,6 +45,7 @@ DeviceState DeviceState::defaults() {
     t(StageState::AlphaOp, i == 0 ? kOpSelectArg1 : kOpDisable);
     t(StageState::AlphaArg1, kArgTexture);
     t(StageState::AlphaArg2, kArgCurrent);
+    t(StageState::TexCoordIndex, uint32_t(i));
     t(StageState::AddressU, kAddressWrap);
     t(StageState::AddressV, kAddressWrap);
     t(StageState::MagFilter, kFilterPoint);

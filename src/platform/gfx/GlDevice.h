@@ -120,6 +120,8 @@ class GlDevice : public GraphicsDevice {
   int backBufferHeight() const override { return height_; }
   Result reset(int width, int height) override;
   DepthStencilBits depthStencilBits() const override { return depthStencil_; }
+  // While the built-in programs are on and the layering one has not failed to link.
+  bool canLayerTextures() const override;
 
   void setTransform(Transform which, const Matrix4& m) override;
   void setRenderState(RenderState state, uint32_t value) override;
@@ -172,6 +174,8 @@ class GlDevice : public GraphicsDevice {
   // Copies bytes of vertices into the ring buffer; returns the index of the first vertex there (stride units).
   int32_t streamUpload(const void* data, size_t bytes, uint32_t stride);
   void bindTexture(uint32_t id);
+  void bindTexture1(uint32_t id);  // stage 1's texture, for the program that lays it over stage 0's
+  bool layeredProgram() const;     // the program in use lays stage 1 over stage 0
   void forgetFixedStates();
   void setEnabled(uint32_t cap, int* known, bool on);
   // Issues one GL draw call (issue), counted while a fragment count runs.
@@ -223,7 +227,7 @@ class GlDevice : public GraphicsDevice {
   // What GL holds (-1: not known, after the present pass or a texture upload changed it).
   int depthTest_ = -1, depthFunc_ = -1, depthMask_ = -1, blend_ = -1, srcBlend_ = -1, destBlend_ = -1;
   int cull_ = -1, frontFace_ = -1, depthClamp_ = -1;
-  int64_t boundTexture_ = -1;
+  int64_t boundTexture_ = -1, boundTexture1_ = -1;
   int samplerParams_[4] = {-1, -1, -1, -1};  // min, mag, wrap s, wrap t
   std::shared_ptr<Link> link_;
   uint32_t sampler_ = 0;

@@ -14,7 +14,9 @@
 namespace floeplay::gfx::gl {
 
 inline constexpr uint64_t kStreamSerial = 1;  // vertex buffers count from 2
-inline constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3;
+inline constexpr int kAttrPosition = 0, kAttrNormal = 1, kAttrColor = 2, kAttrTex = 3, kAttrTex2 = 4;
+// The texture unit stage 1 is bound to (units 0 and 1 are the present pass's).
+inline constexpr int kStage1Unit = 2;
 
 // The ring client-memory vertices stream through (two full batches; the driver holds one store of this size, as
 // llvmpipe reads the vertices when they are drawn and lets an orphaned store go at once), and what one held-back
@@ -77,13 +79,17 @@ inline void sendVec2s(GlDevice& d, Cached<float, N>& c, const float* v, int coun
 
 // Blending factor, compare function, primitive type and addressing mode in GL's terms.
 GLenum blendFactor(uint32_t b);
+// A blend factor as a draw laying two textures reads it: its source alpha is the coverage, the second output's.
+inline int layerBlendFactor(int f) {
+  return f == GL_SRC_ALPHA ? GL_SRC1_ALPHA : f == GL_ONE_MINUS_SRC_ALPHA ? GL_ONE_MINUS_SRC1_ALPHA : f;
+}
 GLenum compareFunc(uint32_t c);
 GLenum primitiveMode(Primitive p);
 GLint wrapMode(uint32_t a);
 
 // Byte offsets of the attributes of a vertex format; -1 where absent.
 struct Layout {
-  int position = 0, positionSize = 3, normal = -1, color = -1, tex = -1, size = 0;
+  int position = 0, positionSize = 3, normal = -1, color = -1, tex = -1, tex2 = -1, size = 0;
 };
 inline Layout layoutOf(uint32_t fvf) {
   Layout l;
@@ -105,6 +111,10 @@ inline Layout layoutOf(uint32_t fvf) {
   if (fvf & kFvfTex1) {
     l.tex = at;
     at += 8;
+  } else if (fvf & kFvfTex2) {
+    l.tex = at;
+    l.tex2 = at + 8;
+    at += 16;
   }
   l.size = at;
   return l;
@@ -200,10 +210,11 @@ struct GlDevice::Link {
     if (!device) return;
     device->flush();
     if (device->boundTexture_ == int64_t{id}) device->boundTexture_ = -1;
+    if (device->boundTexture1_ == int64_t{id}) device->boundTexture1_ = -1;
     for (int stage = 0; stage < kTextureStages; ++stage) {
       if (device->state_.texture[stage] != t) continue;
       device->state_.setTexture(stage, nullptr);
-      if (stage == 0) device->dirtyTexture_ = true;
+      device->dirtyTexture_ = true;
     }
   }
   // Before a vertex or index buffer goes: a stream or index source that is the buffer is set to none, so no draw

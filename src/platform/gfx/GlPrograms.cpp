@@ -16,6 +16,7 @@ layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTex;
+layout(location = 4) in vec2 aTex2;
 
 // A program built for one kind of vertex has these as constants ahead of this text.
 #ifndef FIXED_VERTEX_KIND
@@ -50,6 +51,7 @@ uniform vec3 uFogParams;      // start, end, density
 out vec4 vColor;
 flat out vec4 vColorFlat;
 out vec2 vTex;
+out vec2 vTex2;
 out float vFog;
 out float vEyeDepth;
 
@@ -65,6 +67,7 @@ float fogFactor(float d) {
 
 void main() {
   vTex = aTex;
+  vTex2 = aTex2;
   vec4 diffuseIn = uHasDiffuse ? aColor : vec4(1.0);
   if (uPreTransformed) {
     float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
@@ -141,7 +144,15 @@ flat in vec4 vColorFlat;
 in vec2 vTex;
 in float vFog;
 in float vEyeDepth;
+#ifdef LAYERED
+// The colour, premultiplied, with the alpha to write; and the coverage, which the blend reads as source alpha.
+layout(location = 0, index = 0) out vec4 fragColor;
+layout(location = 0, index = 1) out vec4 fragCoverage;
+in vec2 vTex2;
+uniform sampler2D uTexture1;
+#else
 out vec4 fragColor;
+#endif
 
 uniform sampler2D uTexture;
 // A program built for one combination of the pixel states has these as constants ahead of this text.
@@ -215,7 +226,20 @@ void main() {
     }
     result.rgb = mix(uFogColor, result.rgb, f);
   }
+#ifdef LAYERED
+  // Stage 1's layer, made as stage 0's is, over stage 0's: what drawing the two one after the other with SrcAlpha /
+  // InvSrcAlpha gives, in colour and in the alpha written.
+  vec4 tex1 = texture(uTexture1, vTex2);
+  vec3 c1 = clamp(operation(uColorStage.x, argument(uColorStage.y, tex1, diffuse),
+                            argument(uColorStage.z, tex1, diffuse)).rgb, 0.0, 1.0);
+  float a1 = clamp(operation(uAlphaStage.x, argument(uAlphaStage.y, tex1, diffuse),
+                             argument(uAlphaStage.z, tex1, diffuse)).a, 0.0, 1.0);
+  float a0 = result.a;
+  fragColor = vec4(result.rgb * a0 * (1.0 - a1) + c1 * a1, a0 * a0 * (1.0 - a1) + a1 * a1);
+  fragCoverage = vec4(1.0 - (1.0 - a0) * (1.0 - a1));
+#else
   fragColor = result;
+#endif
 }
 )";
 
@@ -245,12 +269,14 @@ std::string generalPixelShader() {
 
 std::string fixedPixelShader(const PixelStates& k) {
   char head[512];
-  std::snprintf(head, sizeof head,
-                "#version 330 core\n#define FIXED_PIXEL_STATES\nconst bool uHasTexture = %s;\nconst bool uFlat = %s;\n"
-                "const ivec3 uColorStage = ivec3(%u, %u, %u);\nconst ivec3 uAlphaStage = ivec3(%u, %u, %u);\n"
-                "const int uAlphaFunc = %u;\nconst bool uFogOn = %s;\nconst int uTableFog = %u;\n",
-                k.texture ? "true" : "false", k.flat ? "true" : "false", k.colorOp, k.colorArg1, k.colorArg2, k.alphaOp,
-                k.alphaArg1, k.alphaArg2, k.alphaFunc, k.fogOn ? "true" : "false", k.tableFog);
+  std::snprintf(
+      head, sizeof head,
+      "#version 330 core\n#define FIXED_PIXEL_STATES\n%sconst bool uHasTexture = %s;\nconst bool uFlat = %s;\n"
+      "const ivec3 uColorStage = ivec3(%u, %u, %u);\nconst ivec3 uAlphaStage = ivec3(%u, %u, %u);\n"
+      "const int uAlphaFunc = %u;\nconst bool uFogOn = %s;\nconst int uTableFog = %u;\n",
+      k.layer ? "#define LAYERED\n" : "", k.texture ? "true" : "false", k.flat ? "true" : "false", k.colorOp,
+      k.colorArg1, k.colorArg2, k.alphaOp, k.alphaArg1, k.alphaArg2, k.alphaFunc, k.fogOn ? "true" : "false",
+      k.tableFog);
   return head + std::string(kFragmentShader);
 }
 
@@ -357,6 +383,11 @@ bool GlDevice::makeProgram(int i, std::string* error) {
   findUniforms(p, &programUniforms_[i]);
   glUseProgram(p);
   glUniform1i(programUniforms_[i].texture, 0);
+  if (i == kLayerProgram) {
+    // Stage 1 samples as stage 0 does, on a unit of its own.
+    glUniform1i(glGetUniformLocation(p, "uTexture1"), kStage1Unit);
+    glBindSampler(kStage1Unit, sampler_);
+  }
   return true;
 }
 
@@ -373,6 +404,15 @@ bool GlDevice::initPrograms(std::string* error) {
   return true;
 }
 
+namespace {
+// Stage 1 lays its texture over stage 0's, with its own coordinates (the layering program; nothing else reads stage 1).
+bool layersTextures(const DeviceState& s) {
+  return s.get(1, StageState::ColorOp) == kOpLayerOver && s.get(1, StageState::AlphaOp) == kOpLayerOver &&
+         s.get(1, StageState::TexCoordIndex) == 1 && (s.fvf & kFvfTex2) != 0 &&
+         dynamic_cast<const GlTexture*>(s.texture[1]) != nullptr;
+}
+}  // namespace
+
 void GlDevice::useProgram() {
   const uint32_t alphaOp = state_.get(0, StageState::AlphaOp);
   const bool alphaUsed = alphaOp != kOpDisable;
@@ -388,7 +428,8 @@ void GlDevice::useProgram() {
                           alphaUsed ? canonicalArgument(state_.get(0, StageState::AlphaArg2)) : 0u,
                           test ? state_.get(RenderState::AlphaFunc) : 0u,
                           fog ? 1u : 0u,
-                          fog ? state_.get(RenderState::FogTableMode) : 0u};
+                          fog ? state_.get(RenderState::FogTableMode) : 0u,
+                          layersTextures(state_) ? 1u : 0u};
   VertexKind vertex = VertexKind::General;
   const bool vertexFog =
       fog && state_.get(RenderState::FogTableMode) == kFogNone && state_.get(RenderState::FogVertexMode) != kFogNone;
@@ -411,12 +452,21 @@ void GlDevice::useProgram() {
     use = 0;
     if (use == currentProgram_) return;
   }
+  if (use == kLayerProgram || currentProgram_ == kLayerProgram) dirtyFixed_ = true;  // its blend reads the coverage
   currentProgram_ = use;
   program_ = programs_[use];
   u_ = &programUniforms_[use];
   glUseProgram(program_);
   // Each program keeps its own uniforms: bring this one's up to the state.
   dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFormat_ = dirtyTexture_ = true;
+}
+
+bool GlDevice::canLayerTextures() const {
+  return builtInPrograms_ && !programFailed_[kLayerProgram];
+}
+
+bool GlDevice::layeredProgram() const {
+  return currentProgram_ == kLayerProgram;
 }
 
 void GlDevice::setBuiltInPrograms(bool on) {

@@ -18,6 +18,7 @@ namespace floeplay::gfx::gl {
 // constants; any other combination goes to the general program, which gives the same colours.
 struct PixelStates {
   uint32_t texture, flat, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, alphaFunc, fogOn, tableFog;
+  uint32_t layer;  // 1: stage 1 lays its texture over stage 0's result (kOpLayerOver), premultiplied
   bool operator==(const PixelStates&) const = default;
 };
 
@@ -25,7 +26,14 @@ struct PixelStates {
 // modulate, modulate twice) and the brighter twice-modulated colour of the sprites; no alpha test, no fog.
 constexpr PixelStates textureTimesDiffuse(uint32_t colorOp, uint32_t alphaOp) {
   const bool alpha = alphaOp != kOpDisable;
-  return {1, 0, colorOp, kArgTexture, kArgDiffuse, alphaOp, alpha ? kArgTexture : 0u, 0, 0, 0, 0};
+  return {1, 0, colorOp, kArgTexture, kArgDiffuse, alphaOp, alpha ? kArgTexture : 0u, 0, 0, 0, 0, 0};
+}
+// The sky's two cloud layers in one draw: each the texture twice-modulated by the diffuse colour, alpha modulated,
+// the second laid over the first.
+constexpr PixelStates cloudLayers() {
+  PixelStates k = textureTimesDiffuse(kOpModulate2x, kOpModulate);
+  k.layer = 1;
+  return k;
 }
 // The vertices a program can be built for: any (the general program), or transformed by the matrices with no fog,
 // either unlit or lit by directional lights only.
@@ -45,8 +53,12 @@ inline constexpr ProgramStates kBuiltInPrograms[] = {
     {VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate2x)},
     {VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate4x)},
     {VertexKind::DirectionalLights, textureTimesDiffuse(kOpModulate, kOpDisable)},
+    {VertexKind::Unlit, cloudLayers()},
 };
 inline constexpr int kBuiltInProgramCount = sizeof kBuiltInPrograms / sizeof kBuiltInPrograms[0];
+// The program number (1 + its place above) of the one that lays two textures.
+inline constexpr int kLayerProgram = kBuiltInProgramCount;
+static_assert(kBuiltInPrograms[kLayerProgram - 1].pixel.layer == 1);
 
 // The vertex shader for a kind of vertex; the general fragment shader; the fragment shader with states fixed.
 std::string vertexShader(VertexKind kind);

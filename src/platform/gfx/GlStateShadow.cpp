@@ -134,7 +134,10 @@ void GlDevice::setRenderState(RenderState s, uint32_t value) {
 
 void GlDevice::setTextureStageState(int stage, StageState s, uint32_t value) {
   if (stage != 0) {
-    state_.setStageState(stage, s, value);  // stage 1 is kept but never drawn with
+    // Stage 1 is drawn with only as a layer over stage 0, sampled as stage 0 is: its operations and coordinate set
+    // choose the program, its filters and addressing are kept but not read.
+    if (!state_.setStageState(stage, s, value)) return;
+    if (s == StageState::ColorOp || s == StageState::AlphaOp || s == StageState::TexCoordIndex) dirtyPixel_ = true;
     return;
   }
   if (static_cast<uint32_t>(s) >= static_cast<uint32_t>(kStageStateCount) || state_.get(0, s) == value) return;
@@ -156,7 +159,7 @@ void GlDevice::setTextureStageState(int stage, StageState s, uint32_t value) {
 void GlDevice::setTexture(int stage, const Texture* texture) {
   if (stage < 0 || stage >= kTextureStages || state_.texture[stage] == texture) return;
   state_.setTexture(stage, texture);
-  if (stage == 0) dirtyTexture_ = true;
+  dirtyTexture_ = true;
 }
 
 void GlDevice::setMaterial(const Material& material) {
@@ -192,7 +195,7 @@ void GlDevice::setEnabled(uint32_t cap, int* known, bool on) {
 void GlDevice::forgetFixedStates() {
   depthTest_ = depthFunc_ = depthMask_ = blend_ = srcBlend_ = destBlend_ = -1;
   cull_ = frontFace_ = depthClamp_ = -1;
-  boundTexture_ = -1;
+  boundTexture_ = boundTexture1_ = -1;
 }
 
 void GlDevice::applyFixedStates() {
@@ -217,9 +220,17 @@ void GlDevice::applyFixedStates() {
   if (blend) {
     int src = static_cast<int>(blendFactor(state_.get(RenderState::SrcBlend)));
     int dest = static_cast<int>(blendFactor(state_.get(RenderState::DestBlend)));
+    const bool layered = layeredProgram();
+    if (layered) {
+      src = layerBlendFactor(src);
+      dest = layerBlendFactor(dest);
+    }
     if (srcBlend_ != src || destBlend_ != dest) {
       flush();
-      glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dest));
+      if (layered)
+        glBlendFuncSeparate(static_cast<GLenum>(src), static_cast<GLenum>(dest), GL_ONE, static_cast<GLenum>(dest));
+      else
+        glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dest));
       srcBlend_ = src;
       destBlend_ = dest;
     }
@@ -358,6 +369,15 @@ void GlDevice::bindTexture(uint32_t id) {
   boundTexture_ = id;
 }
 
+void GlDevice::bindTexture1(uint32_t id) {
+  if (boundTexture1_ == int64_t{id}) return;
+  flush();
+  glActiveTexture(GL_TEXTURE0 + kStage1Unit);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glActiveTexture(GL_TEXTURE0);
+  boundTexture1_ = id;
+}
+
 void GlDevice::bindAttributes(uint32_t fvf, uint32_t stride) {
   Layout l = layoutOf(fvf);
   glEnableVertexAttribArray(kAttrPosition);
@@ -384,6 +404,13 @@ void GlDevice::bindAttributes(uint32_t fvf, uint32_t stride) {
   } else {
     glDisableVertexAttribArray(kAttrTex);
     glVertexAttrib2f(kAttrTex, 0, 0);
+  }
+  if (l.tex2 >= 0) {
+    glEnableVertexAttribArray(kAttrTex2);
+    glVertexAttribPointer(kAttrTex2, 2, GL_FLOAT, GL_FALSE, stride, at(l.tex2));
+  } else {
+    glDisableVertexAttribArray(kAttrTex2);
+    glVertexAttrib2f(kAttrTex2, 0, 0);
   }
 }
 
@@ -437,6 +464,10 @@ bool GlDevice::prepareDraw(uint32_t stride) {
     auto* t = dynamic_cast<const GlTexture*>(state_.texture[0]);
     bindTexture(t ? t->id() : 0);
     send(*this, u_->hasTexture, t ? 1 : 0);
+    if (layeredProgram()) {
+      auto* t1 = dynamic_cast<const GlTexture*>(state_.texture[1]);
+      bindTexture1(t1 ? t1->id() : 0);
+    }
     dirtyTexture_ = false;
   }
   return true;

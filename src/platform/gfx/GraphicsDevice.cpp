@@ -12,6 +12,8 @@ uint32_t vertexStride(uint32_t fvf) {
       return sizeof(ScreenVertex);
     case kFvfMesh:
       return sizeof(MeshVertex);
+    case kFvfWorldQuad2:
+      return sizeof(WorldVertex2);
     default:
       return 0;
   }

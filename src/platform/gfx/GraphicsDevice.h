@@ -59,6 +59,7 @@ enum class StageState : uint32_t {
   AlphaOp = 4,
   AlphaArg1 = 5,
   AlphaArg2 = 6,
+  TexCoordIndex = 11,  // which of the vertex's texture coordinate sets the stage reads (stage i: set i at first)
   AddressU = 13,
   AddressV = 14,
   MagFilter = 16,
@@ -66,7 +67,8 @@ enum class StageState : uint32_t {
   MipFilter = 18,
 };
 constexpr int kStageStateCount = 19;
-constexpr int kTextureStages = 2;  // stage 0 is all the program uses; stage 1 stays disabled
+// Stage 0 is all the program uses, but for one pairing: stage 1 laying its texture over stage 0 (kOpLayerOver).
+constexpr int kTextureStages = 2;
 
 enum TextureOp : uint32_t {
   kOpDisable = 1,
@@ -75,6 +77,15 @@ enum TextureOp : uint32_t {
   kOpModulate = 4,
   kOpModulate2x = 5,
   kOpModulate4x = 6,
+  // This device's own, on stage 1 as both its colour and its alpha operation, with TexCoordIndex 1 and the format
+  // kFvfWorldQuad2: stage 1 makes a layer from its texture with stage 0's operations and arguments (the diffuse
+  // colour the same), and lays it over stage 0's result; the draw's colour comes out premultiplied,
+  //   rgb = c0 a0 (1 - a1) + c1 a1,  coverage = 1 - (1 - a0)(1 - a1),
+  // blended with One / InvSrcAlpha (InvSrcAlpha then reads the coverage). That is the two layers drawn one after
+  // the other with SrcAlpha / InvSrcAlpha, without the rounding to 8 bits between, and the alpha written is that
+  // of the two draws too: a0 a0 (1 - a1) + a1 a1 + D (1 - a0)(1 - a1). Only where canLayerTextures() says so;
+  // elsewhere stage 1 is not drawn with.
+  kOpLayerOver = 64,
 };
 enum TextureArg : uint32_t { kArgDiffuse = 0, kArgCurrent = 1, kArgTexture = 2 };
 enum Filter : uint32_t { kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2 };
@@ -117,21 +128,29 @@ enum class Primitive : uint32_t {
   TriangleFan = 6,
 };
 
-// Flexible vertex format bits and the three formats the program draws with.
+// Flexible vertex format bits and the formats the program draws with.
 constexpr uint32_t kFvfXyz = 0x002;
 constexpr uint32_t kFvfXyzRhw = 0x004;
 constexpr uint32_t kFvfNormal = 0x010;
 constexpr uint32_t kFvfDiffuse = 0x040;
 constexpr uint32_t kFvfTex1 = 0x100;
+constexpr uint32_t kFvfTex2 = 0x200;                                      // two texture coordinate sets
 constexpr uint32_t kFvfWorldQuad = kFvfXyz | kFvfDiffuse | kFvfTex1;      // 0x142, 24 bytes
 constexpr uint32_t kFvfScreenQuad = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;  // 0x144, 28 bytes
 constexpr uint32_t kFvfMesh = kFvfXyz | kFvfNormal | kFvfTex1;            // 0x112, 32 bytes
+constexpr uint32_t kFvfWorldQuad2 = kFvfXyz | kFvfDiffuse | kFvfTex2;     // 0x242, 32 bytes
 
-// Vertex layouts of the three formats, packed exactly as the byte sizes above.
+// Vertex layouts of the formats, packed exactly as the byte sizes above.
 struct WorldVertex {
   float x, y, z;
   uint32_t color;  // ARGB
   float u, v;
+};
+struct WorldVertex2 {
+  float x, y, z;
+  uint32_t color;  // ARGB
+  float u, v;      // set 0
+  float u2, v2;    // set 1
 };
 struct ScreenVertex {
   float x, y, z, rhw;  // pixels, depth 0..1, rhw always 1
@@ -143,7 +162,8 @@ struct MeshVertex {
   float nx, ny, nz;
   float u, v;
 };
-static_assert(sizeof(WorldVertex) == 24 && sizeof(ScreenVertex) == 28 && sizeof(MeshVertex) == 32);
+static_assert(sizeof(WorldVertex) == 24 && sizeof(ScreenVertex) == 28 && sizeof(MeshVertex) == 32 &&
+              sizeof(WorldVertex2) == 32);
 
 // Byte size of one vertex of a flexible vertex format; 0 for formats the device does not know.
 uint32_t vertexStride(uint32_t fvf);
@@ -260,6 +280,9 @@ class GraphicsDevice {
   virtual Result reset(int width, int height) = 0;
   // What the back buffer really has for depth and stencil (depth 0: the device cannot tell).
   virtual DepthStencilBits depthStencilBits() const { return {}; }
+  // Whether a draw can lay stage 1's texture over stage 0's (kOpLayerOver); where not, such layers are drawn one
+  // draw each.
+  virtual bool canLayerTextures() const { return false; }
 
   // Fixed-function state
   virtual void setTransform(Transform which, const Matrix4& m) = 0;
