@@ -135,6 +135,57 @@ TEST_F(CaptureTest, LeavingOutTheSkyUnderTheSeaKeepsTheFrames) {
   }
 }
 
+// The two cloud layers drawn in one draw give the frames of drawing them one after the other. Not to the level
+// everywhere: two draws round the picture to 8 bits between them, and one draw hands the blend a premultiplied
+// colour and a coverage, each rounded to 8 bits. Held: no channel more than 2 levels apart, more than 1 on at most
+// 0.2 % of the pixels, any difference on at most a third of them. The trace is the same.
+TEST_F(CaptureTest, TheSkyInOneDrawKeepsTheFramesOfTwo) {
+  struct Run {
+    const char* name;
+    std::string args;
+    std::vector<double> shots;
+  };
+  const Run runs[] = {
+      {"opening", "--fps 10 --seconds 10", {3, 10}},
+      {"fireworks", "--fps 10 --seconds 22 --rocket 1 --fireworks", {22}},
+      {"toys and lights", "--fps 2 --seconds 165", {165}},
+  };
+  for (const Run& r : runs) {
+    for (const char* mode : {"one", "two"}) {
+      std::string cmd = std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture --folder " + FLOEPLAY_BUILD_DIR +
+                        "/media --size 640x480 --seed 7 --draw-shots-only " + r.args + " --trace " +
+                        (dir_ / mode).string() + ".trace" + (std::string(mode) == "two" ? " --sky-two-passes" : "");
+      for (double t : r.shots)
+        cmd += " --shot " + std::to_string(t) + ":" + (dir_ / mode).string() + std::to_string(int(t)) + ".png";
+      ASSERT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    }
+    EXPECT_EQ(readFile(dir_ / "one.trace"), readFile(dir_ / "two.trace")) << r.name;
+    for (double t : r.shots) {
+      const std::string shot = std::to_string(int(t)) + ".png";
+      int wa = 0, ha = 0, wb = 0, hb = 0;
+      std::vector<uint8_t> a, b;
+      ASSERT_TRUE(readPng(dir_ / ("one" + shot), &wa, &ha, &a));
+      ASSERT_TRUE(readPng(dir_ / ("two" + shot), &wb, &hb, &b));
+      ASSERT_EQ(a.size(), b.size());
+      int worst = 0;
+      size_t differing = 0, beyondOne = 0;
+      for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        worst = std::max(worst, d);
+        differing += d != 0;
+        beyondOne += d > 1;
+      }
+      const size_t pixels = a.size() / 4;
+      std::printf("%s at %g s: %zu of %zu pixels differ, %zu by more than 1, by at most %d\n", r.name, t, differing,
+                  pixels, beyondOne, worst);
+      EXPECT_LE(worst, 2) << r.name << " at " << t;
+      EXPECT_LE(beyondOne, pixels / 500) << r.name << " at " << t;
+      EXPECT_LE(differing, pixels / 3) << r.name << " at " << t;
+    }
+  }
+}
+
 // Each part the capture can leave out is gone from the frame, and only that part: with all four left out, only the
 // clear colour is left; with one, the frame is neither the whole nor the empty one.
 TEST_F(CaptureTest, LeavingOutPartsOfThePicture) {
