@@ -123,6 +123,72 @@ TEST(SkyLayerTest, LeavesOutWhatTheFarSeaPaintsOver) {
   EXPECT_EQ(device.draws().at(2).primitiveCount, 18u);
 }
 
+// A device that lays textures: the pair of layers goes in one draw carrying both layers' coordinates, and keeps
+// exactly the triangles that each layer's own draw keeps, whether cells are cut, all kept or the cut is off. A
+// device that cannot lay textures gets nothing from drawWith (the layers are then drawn one by one).
+TEST(SkyLayerTest, APairInOneDrawKeepsEachLayersTriangles) {
+  struct LayeringDevice : gfx::RecordingDevice {
+    bool canLayerTextures() const override { return true; }
+  };
+  LayeringDevice device;
+  testing::MediaFixture media;
+  SkyLayer under, over;
+  under.setup(0.03f, 0.02f, 6, 300);
+  over.setup(-0.012f, 0.015f, 4, 250);
+  under.restore(device);
+  over.restore(device);
+  struct Case {
+    const char* name;
+    float z;
+    bool culling;
+  };
+  const Case cases[] = {{"cut", 6000, true}, {"all kept", -6000, true}, {"no cut", 6000, false}};
+  for (const Case& c : cases) {
+    MotionFrame cam;
+    cam.position.set(0, -140, c.z);
+    under.update(cam, 0.7f);
+    over.update(cam, 0.7f);
+    setSkyCellCulling(c.culling);
+    const size_t first = device.draws().size();
+    under.draw(device, cam);
+    over.draw(device, cam);
+    ASSERT_TRUE(under.drawWith(device, over, cam)) << c.name;
+    setSkyCellCulling(true);
+    ASSERT_EQ(device.draws().size(), first + 3) << c.name;
+    const gfx::DrawRecord &a = device.draws()[first], &b = device.draws()[first + 1], &pair = device.draws()[first + 2];
+    ASSERT_EQ(pair.primitiveCount, a.primitiveCount) << c.name;
+    ASSERT_EQ(pair.stride, sizeof(gfx::WorldVertex2));
+    for (uint32_t i = 0; i < pair.vertexCount(); ++i) {
+      const auto p = pair.vertex<gfx::WorldVertex2>(i);
+      const auto va = a.vertex<gfx::WorldVertex>(i), vb = b.vertex<gfx::WorldVertex>(i);
+      const gfx::WorldVertex first{p.x, p.y, p.z, p.color, p.u, p.v};
+      EXPECT_EQ(std::memcmp(&first, &va, sizeof va), 0) << c.name << " " << i;
+      EXPECT_TRUE(p.x == vb.x && p.y == vb.y && p.z == vb.z && p.color == vb.color) << c.name << " " << i;
+      EXPECT_EQ(p.u2, vb.u) << c.name << " " << i;
+      EXPECT_EQ(p.v2, vb.v) << c.name << " " << i;
+    }
+    EXPECT_EQ(pair.state.fvf, gfx::kFvfWorldQuad2);
+    EXPECT_EQ(pair.renderState(RenderState::SrcBlend), gfx::kBlendOne);
+    EXPECT_EQ(pair.renderState(RenderState::DestBlend), gfx::kBlendInvSrcAlpha);
+    EXPECT_EQ(pair.stageState(0, StageState::ColorOp), gfx::kOpModulate2x);
+    EXPECT_EQ(pair.stageState(0, StageState::AlphaOp), gfx::kOpModulate);
+    EXPECT_EQ(pair.stageState(1, StageState::ColorOp), gfx::kOpLayerOver);
+    EXPECT_EQ(pair.stageState(1, StageState::AlphaOp), gfx::kOpLayerOver);
+    EXPECT_EQ(pair.stageState(1, StageState::TexCoordIndex), 1u);
+    EXPECT_EQ(pair.state.texture[0], a.state.texture[0]);
+    EXPECT_EQ(pair.state.texture[1], b.state.texture[0]);
+    // Stage 1 is left as the other draws expect it.
+    EXPECT_EQ(device.stageState(1, StageState::ColorOp), gfx::kOpDisable);
+    EXPECT_EQ(device.stageState(1, StageState::AlphaOp), gfx::kOpDisable);
+  }
+
+  gfx::RecordingDevice plain;
+  under.restore(plain);
+  over.restore(plain);
+  EXPECT_FALSE(under.drawWith(plain, over, MotionFrame{}));
+  EXPECT_TRUE(plain.draws().empty());
+}
+
 TEST(ScreenQuadTest, CoversTheWholeFourByThreeScreen) {
   gfx::RecordingDevice device(1024, 768);
   setScreenScaleFromWidth(1024);
