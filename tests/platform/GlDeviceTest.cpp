@@ -845,6 +845,66 @@ TEST_F(BuiltInProgramTest, PixelStates) {
   }
 }
 
+// Stage 1 laid over stage 0 in one draw gives what the two layers drawn one after the other give, in colour and in
+// the alpha written, to within the rounding to 8 bits that two draws make between them; an ordinary blended draw
+// after it blends as before. Without the built-in programs the device cannot lay textures.
+TEST_F(BuiltInProgramTest, LayeringTwoTexturesInOneDrawGivesTheTwoDraws) {
+  uint8_t px[8 * 8 * 4];
+  for (int i = 0; i < 64; ++i) {
+    px[i * 4] = uint8_t(250 - i * 2), px[i * 4 + 1] = uint8_t(i * 3), px[i * 4 + 2] = uint8_t(200 - i);
+    px[i * 4 + 3] = uint8_t(255 - i * 4);
+  }
+  ImageLevel level{8, 8, px};
+  std::unique_ptr<Texture> second = dev_->createTexture(&level, 1);
+  WorldVertex2 v[4] = {{-1.5f, 1.5f, 2, 0x20FF8040, 0, 0, 0.3f, 1},
+                       {1.5f, 1.5f, 2, 0xFF30C0FF, 1, 0, 0.9f, 0.2f},
+                       {-1.5f, -1.5f, 2, 0x9010FF10, 0, 1, 0, 0.6f},
+                       {1.5f, -1.5f, 2, 0xC0FFFFFF, 1, 1, 0.5f, 0}};
+  dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate2x);
+  dev_->setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+  dev_->setTextureStageState(0, StageState::AlphaOp, kOpModulate);
+  std::vector<uint8_t> pictures[2];
+  for (bool onePass : {false, true}) {
+    dev_->clear(kClearTarget | kClearZBuffer, 0x80204060, 1.0f, 0);
+    if (onePass) {
+      ASSERT_TRUE(dev_->canLayerTextures());
+      dev_->setRenderState(RenderState::SrcBlend, kBlendOne);
+      dev_->setTexture(1, second.get());
+      dev_->setTextureStageState(1, StageState::ColorOp, kOpLayerOver);
+      dev_->setTextureStageState(1, StageState::AlphaOp, kOpLayerOver);
+      dev_->setVertexFormat(kFvfWorldQuad2);
+      dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+      EXPECT_NE(dev_->pixelProgram(), 0);
+      dev_->setTextureStageState(1, StageState::ColorOp, kOpDisable);
+      dev_->setTextureStageState(1, StageState::AlphaOp, kOpDisable);
+      dev_->setTexture(1, nullptr);
+      dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    } else {
+      for (int layer = 0; layer < 2; ++layer) {
+        WorldVertex w[4];
+        for (int k = 0; k < 4; ++k)
+          w[k] = {v[k].x, v[k].y, v[k].z, v[k].color, layer ? v[k].u2 : v[k].u, layer ? v[k].v2 : v[k].v};
+        dev_->setTexture(0, layer ? second.get() : tex_.get());
+        dev_->setVertexFormat(kFvfWorldQuad);
+        dev_->drawPrimitiveUp(Primitive::TriangleStrip, 2, w, sizeof w[0]);
+      }
+      dev_->setTexture(0, tex_.get());
+    }
+    dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
+    worldQuad();  // half over the layers, a quarter of its alpha
+    dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate2x);
+    ASSERT_TRUE(dev_->readPixels(&pictures[onePass]));
+  }
+  int worst = 0;
+  for (size_t i = 0; i < pictures[0].size(); ++i)
+    worst = std::max(worst, std::abs(int(pictures[0][i]) - int(pictures[1][i])));
+  EXPECT_LE(worst, 2);
+  const size_t middle = (size_t(kSize / 2) * kSize + kSize / 2) * 4;
+  EXPECT_NE(pictures[0][middle + 3], 0x80) << "the layers write alpha";
+  dev_->setBuiltInPrograms(false);
+  EXPECT_FALSE(dev_->canLayerTextures());
+}
+
 TEST_F(BuiltInProgramTest, VertexKinds) {
   dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
   dev_->setTextureStageState(0, StageState::AlphaOp, kOpDisable);
