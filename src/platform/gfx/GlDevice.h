@@ -120,7 +120,8 @@ class GlDevice : public GraphicsDevice {
   int backBufferHeight() const override { return height_; }
   Result reset(int width, int height) override;
   DepthStencilBits depthStencilBits() const override { return depthStencil_; }
-  // While the built-in programs are on and the layering one has not failed to link.
+  // While the built-in programs are on and the layering one has not failed to link: one built-in program lays
+  // stage 1 over stage 0 (kOpLayerOver) with dual-source blending, for the combination the sky draws with.
   bool canLayerTextures() const override;
 
   void setTransform(Transform which, const Matrix4& m) override;

@@ -136,7 +136,9 @@ void GlDevice::setTextureStageState(int stage, StageState s, uint32_t value) {
   if (stage != 0) {
     // Stage 1 is drawn with only as a layer over stage 0, sampled as stage 0 is: its operations and coordinate set
     // choose the program, its filters and addressing are kept but not read.
-    if (!state_.setStageState(stage, s, value)) return;
+    if (stage >= kTextureStages || static_cast<uint32_t>(s) >= static_cast<uint32_t>(kStageStateCount) ||
+        state_.get(stage, s) == value || !state_.setStageState(stage, s, value))
+      return;
     if (s == StageState::ColorOp || s == StageState::AlphaOp || s == StageState::TexCoordIndex) dirtyPixel_ = true;
     return;
   }
