@@ -217,6 +217,88 @@ void BM_FullScreenPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenPixels)->DenseRange(0, kPixelCaseCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The sky's two cloud layers over the whole screen, with the sky's states: argument 0 draws them one after the
+// other, 1 in one draw laying the second over the first. Reports nanoseconds of wall time per pixel of the pair.
+void BM_SkyLayerPair(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  GlDevice& d = *c->device;
+  const bool onePass = state.range(0) == 1;
+  state.SetLabel(onePass ? "one draw" : "two draws");
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<ImageLevel> levels;
+  uint32_t r = 7;
+  for (int size = kPixelTextureSize; size >= 1; size /= 2) {
+    std::vector<uint8_t> p(size_t(size) * size * 4);
+    for (uint8_t& b : p) b = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 16);
+    pixels.push_back(std::move(p));
+  }
+  for (int i = 0, size = kPixelTextureSize; size >= 1; ++i, size /= 2)
+    levels.push_back({size, size, pixels[size_t(i)].data()});
+  auto texture = d.createTexture(levels.data(), static_cast<int>(levels.size()));
+  const Matrix4 identity = matrixScaling(1, 1, 1);
+  d.setTransform(Transform::World, identity);
+  d.setTransform(Transform::View, identity);
+  d.setTransform(Transform::Projection, identity);
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::ZWriteEnable, 0);
+  d.setRenderState(RenderState::FogEnable, 0);
+  d.setRenderState(RenderState::AlphaTestEnable, 0);
+  d.setRenderState(RenderState::CullMode, kCullNone);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::SrcBlend, onePass ? kBlendOne : kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setTexture(0, texture.get());
+  d.setTextureStageState(0, StageState::ColorArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+  d.setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+  d.setTextureStageState(0, StageState::ColorOp, kOpModulate2x);
+  d.setTextureStageState(0, StageState::AlphaOp, kOpModulate);
+  d.setTextureStageState(0, StageState::MinFilter, kFilterLinear);
+  d.setTextureStageState(0, StageState::MagFilter, kFilterLinear);
+  d.setTextureStageState(0, StageState::MipFilter, kFilterPoint);
+  if (onePass) {
+    d.setTexture(1, texture.get());
+    d.setTextureStageState(1, StageState::ColorOp, kOpLayerOver);
+    d.setTextureStageState(1, StageState::AlphaOp, kOpLayerOver);
+  }
+  // The second layer tiled less and shifted, as the sky's is.
+  constexpr float t2 = kPixelTiling * 2 / 3;
+  const WorldVertex2 pair[4] = {{-1, -1, 0.5f, 0xC0FFFFFF, 0, kPixelTiling, 0.3f, t2 + 0.1f},
+                                {1, -1, 0.5f, 0xC0FFFFFF, kPixelTiling, kPixelTiling, t2 + 0.3f, t2 + 0.1f},
+                                {-1, 1, 0.5f, 0xC0FFFFFF, 0, 0, 0.3f, 0.1f},
+                                {1, 1, 0.5f, 0xC0FFFFFF, kPixelTiling, 0, t2 + 0.3f, 0.1f}};
+  WorldVertex layers[2][4];
+  for (int k = 0; k < 4; ++k) {
+    const WorldVertex2& p = pair[k];
+    layers[0][k] = {p.x, p.y, p.z, p.color, p.u, p.v};
+    layers[1][k] = {p.x, p.y, p.z, p.color, p.u2, p.v2};
+  }
+  d.setVertexFormat(onePass ? kFvfWorldQuad2 : kFvfWorldQuad);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    d.clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
+    for (int i = 0; i < kPixelLayers / 2; ++i) {
+      if (onePass) {
+        d.drawPrimitiveUp(Primitive::TriangleStrip, 2, pair, sizeof(WorldVertex2));
+      } else {
+        d.drawPrimitiveUp(Primitive::TriangleStrip, 2, layers[0], sizeof(WorldVertex));
+        d.drawPrimitiveUp(Primitive::TriangleStrip, 2, layers[1], sizeof(WorldVertex));
+      }
+    }
+    d.finish();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  state.counters["ns/pixel"] = ns / (double(kPixelLayers / 2) * kWidth * kHeight * double(state.iterations()));
+  d.setTextureStageState(1, StageState::ColorOp, kOpDisable);
+  d.setTextureStageState(1, StageState::AlphaOp, kOpDisable);
+  d.setTexture(1, nullptr);
+  d.setTexture(0, nullptr);
+}
+BENCHMARK(BM_SkyLayerPair)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor under both: a clear and a finish.
 void BM_ClearOnly(benchmark::State& state) {
   Context* c = context();

@@ -234,12 +234,12 @@ void main() {
                             argument(uColorStage.z, tex1, diffuse)).rgb, 0.0, 1.0);
   float a1 = clamp(operation(uAlphaStage.x, argument(uAlphaStage.y, tex1, diffuse),
                              argument(uAlphaStage.z, tex1, diffuse)).a, 0.0, 1.0);
-  // Each layer's colour and alpha as 8 bits, as each of the two draws would hand them to the blend.
-  vec3 c0 = floor(result.rgb * 255.0 + 0.5) / 255.0;
+  // Each layer's alpha as 8 bits, as each of the two draws would hand it to the blend. (The colours too would leave
+  // fewer pixels more than a level from the two draws', 0.07 % in place of 0.14 % of a frame mid-show, but make the
+  // draw a fifth slower.)
   float a0 = floor(result.a * 255.0 + 0.5) / 255.0;
-  c1 = floor(c1 * 255.0 + 0.5) / 255.0;
   a1 = floor(a1 * 255.0 + 0.5) / 255.0;
-  fragColor = vec4(c0 * a0 * (1.0 - a1) + c1 * a1, a0 * a0 * (1.0 - a1) + a1 * a1);
+  fragColor = vec4(result.rgb * a0 * (1.0 - a1) + c1 * a1, a0 * a0 * (1.0 - a1) + a1 * a1);
   fragCoverage = vec4(1.0 - (1.0 - a0) * (1.0 - a1));
 #else
   fragColor = result;
