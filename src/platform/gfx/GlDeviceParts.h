@@ -75,6 +75,9 @@ inline void sendVec2s(GlDevice& d, Cached<float, N>& c, const float* v, int coun
   if (changes(d, c, v, count * 2)) glUniform2fv(c.loc, count, v);
 }
 
+// Turns rows of row bytes over, the last first.
+void flipRows(std::vector<uint8_t>* data, size_t row, int rows);
+
 // Blending factor, compare function, primitive type and addressing mode in GL's terms.
 GLenum blendFactor(uint32_t b);
 GLenum compareFunc(uint32_t c);

@@ -14,6 +14,8 @@ void GlDevice::beginFragmentCount() {
   batchingBeforeCount_ = batching_;
   batching_ = false;  // one submission per draw, so each is counted with its own state
   counting_ = true;
+  // Counted frames are drawn into the back buffer, whose stencil can be read after present.
+  setTarget(false);
   glClearStencil(0);
   glClear(GL_STENCIL_BUFFER_BIT);
 }
