@@ -112,7 +112,7 @@ Result GlDevice::reset(int width, int height) {
   flush();
   releaseBackBuffer();
   state_ = DeviceState::defaults();
-  direct_ = frameKept_ = false;
+  direct_ = shownDirect_ = false;
   if (!makeBackBuffer(width, height)) return kFail;
   chooseTarget();
   status_ = DeviceStatus::Ok;
@@ -121,7 +121,7 @@ Result GlDevice::reset(int width, int height) {
 
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   flush();
-  frameKept_ = false;
+  shownDirect_ = false;
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
     ColorValue c = argbToColor(argb);
@@ -157,8 +157,9 @@ void GlDevice::finish() {
 
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
   flush();
+  if (shownDirect_ && !frameKept_) return false;
   rgba->resize(size_t(width_) * height_ * 4);
-  const bool window = direct_ && !frameKept_;
+  const bool window = direct_ && !shownDirect_;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : fbo_);
   if (window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -67,7 +67,8 @@ class GlDevice : public GraphicsDevice {
   ~GlDevice() override;
 
   // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed. A frame drawn
-  // into the window can be read until present(), after it only when keepNextFrame() was called before it.
+  // into the window can be read until present(), after it only when keepNextFrame() was called before it (else
+  // false: the window's back buffer is undefined after the swap).
   bool readPixels(std::vector<uint8_t>* rgba);
   // The next frame stays readable after its present(): drawn into the window, it is copied out before the swap.
   void keepNextFrame() { keepNext_ = true; }
@@ -246,7 +247,8 @@ class GlDevice : public GraphicsDevice {
   bool windowUsable_ = false;    // the window has 24-bit depth and 8-bit stencil, and GL can turn its y over
   bool direct_ = false;          // the frame is drawn straight into the window
   bool keepNext_ = false;        // see keepNextFrame
-  bool frameKept_ = false;       // the last frame, drawn into the window, was copied into the back buffer
+  bool shownDirect_ = false;     // the frame presented last was drawn into the window, and nothing was drawn since
+  bool frameKept_ = false;       // it was copied into the back buffer before the swap
   bool drawing_ = true;
   bool immutableTextures_ = false;  // glTexStorage2D is there (GL 4.2 or ARB_texture_storage)
 

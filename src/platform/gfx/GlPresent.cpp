@@ -179,13 +179,13 @@ void GlDevice::present() {
   flush();
   int dw = 0, dh = 0;
   window_.drawableSize(&dw, &dh);
-  frameKept_ = false;
+  shownDirect_ = direct_;
   if (direct_) {
     // Drawn into the window: kept when asked, and passed through the present pass after all when the ramp or the
     // drawable's size changed during the frame.
     const bool asIs = gammaPass_ == GammaPass::Copy && dw == width_ && dh == height_;
-    if (keepNext_ || !asIs) copyWindowToBackBuffer();
-    frameKept_ = keepNext_;
+    frameKept_ = keepNext_ || !asIs;
+    if (frameKept_) copyWindowToBackBuffer();
     if (!asIs) presentPass(0, std::max(dw, 0), std::max(dh, 0));
   } else {
     presentPass(0, std::max(dw, 0), std::max(dh, 0));
@@ -199,7 +199,8 @@ void GlDevice::present() {
 bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
   if (dw <= 0 || dh <= 0) return false;
   flush();
-  if (direct_ && !frameKept_) copyWindowToBackBuffer();
+  if (shownDirect_ && !frameKept_) return false;
+  if (direct_ && !shownDirect_) copyWindowToBackBuffer();
   GLuint fb = 0, tex = 0;
   glGenFramebuffers(1, &fb);
   glGenTextures(1, &tex);
