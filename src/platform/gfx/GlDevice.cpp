@@ -39,14 +39,16 @@ bool GlDevice::init(int width, int height, std::string* error) {
 
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glBindVertexArray(vao_);
-  // Whether frames can be drawn into the window itself: its depth and stencil must hold what the back buffer's do.
-  GLint depthBits = 0, stencilBits = 0;
+  // Whether frames can be drawn into the window itself: its alpha, depth and stencil must hold what the back
+  // buffer's do (the alpha is never shown, but blending and read-backs see it).
+  GLint alphaBits = 0, depthBits = 0, stencilBits = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
                                         &stencilBits);
   const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-  windowUsable_ = glGetError() == GL_NO_ERROR && clipControl && depthBits >= 24 && stencilBits >= 8;
+  windowUsable_ = glGetError() == GL_NO_ERROR && clipControl && alphaBits >= 8 && depthBits >= 24 && stencilBits >= 8;
   if (!makeBackBuffer(width, height)) {
     if (error) *error = "cannot create the back buffer";
     return false;

@@ -244,7 +244,7 @@ class GlDevice : public GraphicsDevice {
   GammaPass gammaPass_ = GammaPass::Copy;
   int gammaLevel_ = 255;         // for GammaPass::Scale
   bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back
-  bool windowUsable_ = false;    // the window has 24-bit depth and 8-bit stencil, and GL can turn its y over
+  bool windowUsable_ = false;    // the window has 8-bit alpha, 24-bit depth, 8-bit stencil; GL can turn its y over
   bool direct_ = false;          // the frame is drawn straight into the window
   bool keepNext_ = false;        // see keepNextFrame
   bool shownDirect_ = false;     // the frame presented last was drawn into the window, and nothing was drawn since

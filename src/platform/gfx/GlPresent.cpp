@@ -122,6 +122,7 @@ void GlDevice::presentPass(uint32_t target, int dw, int dh) {
     return;
   }
   programPassRan_ = true;
+  if (direct_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);  // the pass's quad is in GL's own terms
   glViewport(r.x, r.y, r.width, r.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -167,6 +168,7 @@ void GlDevice::copyWindowToBackBuffer() {
 void GlDevice::resumeDrawing() {
   glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
   if (!programPassRan_) return;  // a blit changes no other state
+  if (direct_) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);

@@ -86,7 +86,8 @@ std::vector<DisplayMode> displayModes(int display) {
 
 namespace {
 
-// depthStencil: the window's own depth and stencil, for drawing into it directly (the device checks what it got).
+// depthStencil: the window's own alpha, depth and stencil, for drawing into it directly (the device checks what it
+// got).
 void setCoreContextAttributes(bool depthStencil) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -96,6 +97,7 @@ void setCoreContextAttributes(bool depthStencil) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, depthStencil ? 8 : 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil ? 8 : 0);
 }
