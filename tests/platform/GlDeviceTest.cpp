@@ -822,9 +822,15 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   dev_->present();
   EXPECT_FALSE(dev_->readPixels(&kept)) << "a frame presented from the window, not kept, was read";
 
-  // A back buffer of another size than the window's.
+  // A back buffer of another size than the window's, drawn the right way up.
   ASSERT_EQ(dev_->reset(kSize / 2, kSize / 2), kOk);
   EXPECT_FALSE(dev_->drawsIntoWindow());
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFFFF);
+  ASSERT_TRUE(dev_->readPixels(&back));
+  EXPECT_EQ(back[0], 255);
+  EXPECT_EQ(back[kSize / 2 * 4], 0);  // the row below
   ASSERT_EQ(dev_->reset(kSize, kSize), kOk);
   EXPECT_TRUE(dev_->drawsIntoWindow());
 }

@@ -112,9 +112,10 @@ Result GlDevice::reset(int width, int height) {
   if (status_ == DeviceStatus::Lost) return kDeviceLost;
   if (width <= 0 || height <= 0) return kFail;
   flush();
+  setTarget(false);
+  shownDirect_ = false;
   releaseBackBuffer();
   state_ = DeviceState::defaults();
-  direct_ = shownDirect_ = false;
   if (!makeBackBuffer(width, height)) return kFail;
   chooseTarget();
   status_ = DeviceStatus::Ok;

@@ -11,9 +11,10 @@
 // always applied here, never sent to the display (which would change other programs and other monitors too, and
 // which many systems accept without doing anything): at full brightness the back buffer is copied with one
 // framebuffer blit, otherwise drawn through the ramp in the cheapest exact form. When that pass would change
-// nothing (full brightness, a drawable of exactly the back buffer's size, a window with its own 24-bit depth and
-// 8-bit stencil), the frame is drawn straight into the window instead and present() only swaps; which of the two
-// a frame uses is chosen after each present, so a brightness change or a resize switches at the next frame.
+// nothing (full brightness, a drawable of exactly the back buffer's size, a window with its own 8-bit alpha, 24-bit
+// depth and 8-bit stencil), the frame is drawn straight into the window instead, with GL's window origin at the
+// upper left so that every pixel is the one the back buffer would hold, and present() only swaps. Which of the
+// two a frame uses is chosen after each present, so a brightness change or a resize switches at the next frame.
 //
 // What reaches GL is kept small: client-memory draws that follow one another with the same vertex format, stride,
 // primitive type and state are held back and sent as one submission (their vertices copied one after the other into
@@ -109,7 +110,8 @@ class GlDevice : public GraphicsDevice {
     uint64_t produced = 0;  // fragments the draw's primitives cover (alpha-tested ones that pass it), depth aside
     uint64_t passed = 0;    // of those, the ones the depth test let through, which were drawn
   };
-  // From the next draw on, every submission is counted, and the stencil counts the fragments of each pixel.
+  // From the next draw on, every submission is counted, and the stencil counts the fragments of each pixel. The
+  // counted frame is drawn into the back buffer: begin before its first clear.
   void beginFragmentCount();
   // The draws counted since beginFragmentCount, and per pixel (top row first) the fragments produced there, up to
   // 255. Counting stops.

@@ -149,8 +149,8 @@ void GlDevice::chooseTarget() {
 }
 
 void GlDevice::setTarget(bool window) {
-  glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
   if (window == direct_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
   direct_ = window;
   // The window is stored bottom row first, the back buffer top row first (see the vertex shader). An upper-left
   // origin turns the window's y over in GL itself, with the facing and the rasteriser's edge rule, so the pixels
@@ -181,16 +181,30 @@ void GlDevice::present() {
   flush();
   int dw = 0, dh = 0;
   window_.drawableSize(&dw, &dh);
-  shownDirect_ = direct_;
-  if (direct_) {
+  dw = std::max(dw, 0);
+  dh = std::max(dh, 0);
+  if (shownDirect_) {
+    // Nothing drawn since the last frame, which was drawn into the window and is gone from its back buffer: it is
+    // shown again from its copy when it was kept, else from the window's front buffer.
+    if (frameKept_) {
+      presentPass(0, dw, dh);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_FRONT);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glReadBuffer(GL_BACK);
+    }
+  } else if (direct_) {
     // Drawn into the window: kept when asked, and passed through the present pass after all when the ramp or the
     // drawable's size changed during the frame.
+    shownDirect_ = true;
     const bool asIs = gammaPass_ == GammaPass::Copy && dw == width_ && dh == height_;
     frameKept_ = keepNext_ || !asIs;
     if (frameKept_) copyWindowToBackBuffer();
-    if (!asIs) presentPass(0, std::max(dw, 0), std::max(dh, 0));
+    if (!asIs) presentPass(0, dw, dh);
   } else {
-    presentPass(0, std::max(dw, 0), std::max(dh, 0));
+    presentPass(0, dw, dh);
   }
   keepNext_ = false;
   window_.swap();
