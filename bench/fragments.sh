@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The fragment report of two frames: the opening (10 s into the show) and the fireworks finale (the rocket started
 # at 1 s, its fireworks held; 22 s in), each from floeplay-capture --fragments on a fixed-step clock and seed. Prints
-# each frame's table (fragments each part of the scene produces and how many are drawn, as multiples of the
-# screen) and leaves the frames and their heat maps (fragments per pixel) in the output folder.
+# each frame's table (fragments each part of the scene produces, how many are drawn and how many of those survive
+# to the picture, as multiples of the screen) and leaves the frames and their heat maps (fragments per pixel) in the output folder.
 #
 #   bench/fragments.sh [BUILD_DIR [OUT_DIR]]        (default: build, and a fresh folder under /tmp)
 #

@@ -1,10 +1,13 @@
-// What a draw call costs on GlDevice: many small client-memory draws, and one large vertex-buffer draw.
-// Each iteration ends with the GL finished, so the figures include the rasteriser's work.
+// What a draw call costs on GlDevice: many small client-memory draws, one large vertex-buffer draw, and what one
+// pixel costs for each kind of draw the scene makes (filter, blending, stage operations, built-in or general
+// program). Each iteration ends with the GL finished, so the figures include the rasteriser's work.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/GlDevice.h"
 #include "platform/window/Window.h"
@@ -124,6 +127,95 @@ void BM_LargeVertexBufferDraw(benchmark::State& state) {
   d.setStreamSource(nullptr, 0);
 }
 BENCHMARK(BM_LargeVertexBufferDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One kind of full-screen draw: how its texture is filtered, whether it blends, its stage operations, and whether
+// the built-in programs may take it.
+struct PixelCase {
+  const char* name;
+  uint32_t minFilter, mipFilter;
+  bool blend;
+  uint32_t colorOp, alphaOp;
+  bool builtIn;
+};
+constexpr PixelCase kPixelCases[] = {
+    {"nearest, opaque", kFilterPoint, kFilterNone, false, kOpModulate, kOpDisable, true},
+    {"bilinear, opaque", kFilterLinear, kFilterNone, false, kOpModulate, kOpDisable, true},
+    {"bilinear mip point, opaque (far sea)", kFilterLinear, kFilterPoint, false, kOpModulate, kOpDisable, true},
+    {"trilinear, opaque (meshes)", kFilterLinear, kFilterLinear, false, kOpModulate, kOpDisable, true},
+    {"nearest, blended", kFilterPoint, kFilterNone, true, kOpModulate, kOpModulate, true},
+    {"bilinear, blended", kFilterLinear, kFilterNone, true, kOpModulate, kOpModulate, true},
+    {"bilinear mip point, blended, 2x (sky)", kFilterLinear, kFilterPoint, true, kOpModulate2x, kOpModulate, true},
+    {"trilinear, blended, alpha of the texture (wavy sea)", kFilterLinear, kFilterLinear, true, kOpModulate,
+     kOpSelectArg1, true},
+    {"bilinear mip point, opaque, general program", kFilterLinear, kFilterPoint, false, kOpModulate, kOpDisable, false},
+    {"bilinear mip point, blended, 2x, general program", kFilterLinear, kFilterPoint, true, kOpModulate2x, kOpModulate,
+     false},
+};
+constexpr int kPixelCaseCount = sizeof kPixelCases / sizeof kPixelCases[0];
+constexpr int kPixelTextureSize = 256;
+constexpr float kPixelTiling = 8;  // texture repeats across the screen: 1024 / 8 = 128 pixels a repeat, minified
+constexpr int kPixelLayers = 4;    // full-screen draws a frame, so the clear weighs little
+
+// Argument: the case. Reports nanoseconds of wall time per pixel drawn (the rasteriser's threads are the time).
+void BM_FullScreenPixels(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  GlDevice& d = *c->device;
+  const PixelCase& k = kPixelCases[state.range(0)];
+  state.SetLabel(k.name);
+  // A mip chain of a noisy, translucent image, as the scene's textures are.
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<ImageLevel> levels;
+  uint32_t r = 7;
+  for (int size = kPixelTextureSize; size >= 1; size /= 2) {
+    std::vector<uint8_t> p(size_t(size) * size * 4);
+    for (uint8_t& b : p) b = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 16);
+    pixels.push_back(std::move(p));
+  }
+  for (int i = 0, size = kPixelTextureSize; size >= 1; ++i, size /= 2)
+    levels.push_back({size, size, pixels[size_t(i)].data()});
+  auto texture = d.createTexture(levels.data(), static_cast<int>(levels.size()));
+  const Matrix4 identity = matrixScaling(1, 1, 1);
+  d.setTransform(Transform::World, identity);
+  d.setTransform(Transform::View, identity);
+  d.setTransform(Transform::Projection, identity);
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::ZWriteEnable, 0);
+  d.setRenderState(RenderState::FogEnable, 0);
+  d.setRenderState(RenderState::AlphaTestEnable, 0);
+  d.setRenderState(RenderState::CullMode, kCullNone);
+  d.setRenderState(RenderState::AlphaBlendEnable, k.blend ? 1 : 0);
+  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setTexture(0, texture.get());
+  d.setTextureStageState(0, StageState::ColorArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+  d.setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+  d.setTextureStageState(0, StageState::ColorOp, k.colorOp);
+  d.setTextureStageState(0, StageState::AlphaOp, k.alphaOp);
+  d.setTextureStageState(0, StageState::MinFilter, k.minFilter);
+  d.setTextureStageState(0, StageState::MagFilter, k.minFilter);
+  d.setTextureStageState(0, StageState::MipFilter, k.mipFilter);
+  d.setBuiltInPrograms(k.builtIn);
+  d.setVertexFormat(kFvfWorldQuad);
+  const WorldVertex v[4] = {{-1, -1, 0.5f, 0xC0FFFFFF, 0, kPixelTiling},
+                            {1, -1, 0.5f, 0xC0FFFFFF, kPixelTiling, kPixelTiling},
+                            {-1, 1, 0.5f, 0xC0FFFFFF, 0, 0},
+                            {1, 1, 0.5f, 0xC0FFFFFF, kPixelTiling, 0}};
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    d.clear(kClearTarget | kClearZBuffer, 0xFF0099FF, 1.0f, 0);
+    for (int i = 0; i < kPixelLayers; ++i) d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof(WorldVertex));
+    d.finish();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  state.counters["ns/pixel"] = ns / (double(kPixelLayers) * kWidth * kHeight * double(state.iterations()));
+  d.setBuiltInPrograms(true);
+  d.setTexture(0, nullptr);
+}
+BENCHMARK(BM_FullScreenPixels)->DenseRange(0, kPixelCaseCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor under both: a clear and a finish.
 void BM_ClearOnly(benchmark::State& state) {

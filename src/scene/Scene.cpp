@@ -28,6 +28,7 @@ const char* const kFloeGroupFiles[kFloeGroupSize] = {"iceberg.x",  "tree_snow.x"
 
 namespace {
 Scene gScene;
+unsigned gPartsLeftOut = 0;  // ScenePart bits
 
 template <class T>
 T* entry(const ObjectList& list, size_t i) {
@@ -200,16 +201,22 @@ void Scene::assemble() {
   assembled = true;
 }
 
+void setScenePartsLeftOut(unsigned parts) {
+  gPartsLeftOut = parts;
+}
+
 void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   const Camera& cam = camera();
   forgetBoundTexture();
   // The far plane paints over the sky it hides, so the sky leaves those cells out.
-  for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
-  water.drawFarPlane(cam, device);
+  if (!(gPartsLeftOut & kPartSky))
+    for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
+  if (!(gPartsLeftOut & kPartSea)) water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();
-  for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &planes})
-    for (auto& o : *list) o->drawMeshes(device);
-  water.drawSurface(cam, device);
+  if (!(gPartsLeftOut & kPartMeshes))
+    for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &planes})
+      for (auto& o : *list) o->drawMeshes(device);
+  if (!(gPartsLeftOut & kPartSea)) water.drawSurface(cam, device);
 }
 
 void Scene::drawSpritePass(gfx::GraphicsDevice& device) {
@@ -228,6 +235,7 @@ void Scene::drawSpritePass(gfx::GraphicsDevice& device) {
   device.setTextureStageState(0, StageState::AlphaArg1, gfx::kArgTexture);
   forgetLastSpriteTexture();
   const Camera& cam = camera();
+  if (gPartsLeftOut & kPartSprites) return;
   for (ObjectList* list : {&bears, &gulls, &props, &snow, &transientEffects, &effects})
     for (auto& o : *list) o->drawSprites(cam, device);
 }

@@ -55,6 +55,11 @@ enum EffectEntry { kSparklerRight = 0, kSparklerLeft = 1, kFeathers = 2 };
 
 using ObjectList = std::vector<std::unique_ptr<SceneObject>>;
 
+// Parts of the picture that the drawing passes can leave out, to measure what each costs (the capture tool's
+// --leave-out); the show draws them all.
+enum ScenePart : unsigned { kPartSky = 1, kPartSea = 2, kPartMeshes = 4, kPartSprites = 8 };
+void setScenePartsLeftOut(unsigned parts);
+
 class Scene {
  public:
   void assemble();

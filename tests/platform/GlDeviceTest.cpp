@@ -164,8 +164,9 @@ TEST_F(GlDeviceTest, ReportsItsDepthAndStencil) {
   EXPECT_STREQ(DepthStencilName({}).text, "");
 }
 
-// The fragment count of a frame: every fragment a draw covers, and those the depth test lets through, per draw
-// and per pixel; the picture is the same as without counting.
+// The fragment count of a frame: every fragment a draw covers, those the depth test lets through, and those still
+// seen in the finished picture, per draw, and the fragments of each pixel; the picture is the same as without
+// counting.
 TEST_F(GlDeviceTest, FragmentCountPerDrawAndPerPixel) {
   dev_->setRenderState(RenderState::Lighting, 0);
   dev_->setRenderState(RenderState::ZFunc, kCmpLess);
@@ -173,24 +174,43 @@ TEST_F(GlDeviceTest, FragmentCountPerDrawAndPerPixel) {
   dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
   screenQuad(0, 0, kSize, kSize, 0.5f, 0xFF00FF00);  // the whole screen
   screenQuad(0, 0, 32, 16, 0.7f, 0xFFFF0000);        // behind it: covers 512 pixels, none drawn
-  screenQuad(32, 32, 64, 64, 0.2f, 0xFF0000FF);      // in front: 1024, all drawn
+  screenQuad(32, 32, 64, 64, 0.2f, 0xFF0000FF);      // in front: 1024, all drawn, hiding the first there
+  // Blended over the right half (2048 pixels), then an unblended strip over its top rows (32 x 8 = 256).
+  dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+  dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  screenQuad(32, 0, 64, 64, 0.1f, 0x80FFFFFF);
+  dev_->setRenderState(RenderState::AlphaBlendEnable, 0);
+  screenQuad(32, 0, 64, 8, 0.05f, 0xFFFF00FF);
   std::vector<GlDevice::DrawFragments> draws;
   std::vector<uint8_t> perPixel;
   dev_->endFragmentCount(&draws, &perPixel);
-  ASSERT_EQ(draws.size(), 3u);
-  EXPECT_EQ(draws[0].produced, 4096u);
-  EXPECT_EQ(draws[0].passed, 4096u);
-  EXPECT_EQ(draws[1].produced, 512u);
-  EXPECT_EQ(draws[1].passed, 0u);
-  EXPECT_EQ(draws[2].produced, 1024u);
-  EXPECT_EQ(draws[2].passed, 1024u);
+  struct Expected {
+    uint64_t produced, passed, survived;
+    bool blended;
+  };
+  const Expected expected[] = {
+      {4096, 4096, 4096 - 1024 - 256, false},  // seen through the blended half, not under the third nor the strip
+      {512, 0, 0, false},
+      {1024, 1024, 1024, false},  // seen through the blended half
+      {2048, 2048, 2048 - 256, true},
+      {256, 256, 256, false},
+  };
+  ASSERT_EQ(draws.size(), std::size(expected));
+  for (size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_EQ(draws[i].produced, expected[i].produced) << i;
+    EXPECT_EQ(draws[i].passed, expected[i].passed) << i;
+    EXPECT_EQ(draws[i].blended, expected[i].blended) << i;
+    EXPECT_EQ(draws[i].survived, expected[i].survived) << i;
+  }
   EXPECT_TRUE(draws[0].screen);
   ASSERT_EQ(perPixel.size(), size_t(kSize) * kSize);
   EXPECT_EQ(perPixel[5 * kSize + 5], 2);    // the first two
-  EXPECT_EQ(perPixel[40 * kSize + 40], 2);  // the first and the third
+  EXPECT_EQ(perPixel[40 * kSize + 40], 3);  // the first, the third and the blended half
   EXPECT_EQ(perPixel[20 * kSize + 5], 1);
+  EXPECT_EQ(perPixel[2 * kSize + 40], 3);  // the first, the blended half and the strip
   expectPixel(5, 5, {0, 255, 0}, 0);
-  expectPixel(40, 40, {0, 0, 255}, 0);
+  expectPixel(40, 2, {255, 0, 255}, 0);
   // Drawing goes on as before once counting stops.
   screenQuad(0, 0, 8, 8, 0.1f, 0xFFFFFFFF);
   expectPixel(4, 4, {255, 255, 255}, 0);

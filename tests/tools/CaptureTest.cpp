@@ -135,6 +135,34 @@ TEST_F(CaptureTest, LeavingOutTheSkyUnderTheSeaKeepsTheFrames) {
   }
 }
 
+// Each part the capture can leave out is gone from the frame, and only that part: with all four left out, only the
+// clear colour is left; with one, the frame is neither the whole nor the empty one.
+TEST_F(CaptureTest, LeavingOutPartsOfThePicture) {
+  auto shoot = [&](const std::string& name, const std::string& leaveOut) {
+    std::string cmd =
+        std::string(FLOEPLAY_BUILD_DIR) + "/floeplay-capture --folder " + FLOEPLAY_BUILD_DIR +
+        "/media --size 640x480 --seed 7 --fps 10 --seconds 3 --draw-shots-only --shot 3:" + (dir_ / name).string() +
+        ".png" + (leaveOut.empty() ? "" : " --leave-out " + leaveOut);
+    EXPECT_EQ(std::system((cmd + " >/dev/null 2>&1").c_str()), 0) << cmd;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(readPng(dir_ / (name + ".png"), &w, &h, &px)) << name;
+    return px;
+  };
+  const std::vector<uint8_t> whole = shoot("whole", ""), empty = shoot("empty", "sky,sea,meshes,sprites");
+  ASSERT_FALSE(empty.empty());
+  for (size_t i = 0; i < empty.size(); i += 4) {
+    ASSERT_EQ(empty[i], 0) << i / 4;
+    ASSERT_EQ(empty[i + 1], 153) << i / 4;
+    ASSERT_EQ(empty[i + 2], 255) << i / 4;
+  }
+  for (const char* part : {"sky", "sea", "meshes", "sprites"}) {
+    const std::vector<uint8_t> without = shoot(std::string("without-") + part, part);
+    EXPECT_NE(without, whole) << part;
+    EXPECT_NE(without, empty) << part;
+  }
+}
+
 TEST_F(CaptureTest, RejectsBadArguments) {
   EXPECT_NE(run("--size 12x"), 0);
   EXPECT_NE(run("--shot nocolon"), 0);
@@ -142,6 +170,7 @@ TEST_F(CaptureTest, RejectsBadArguments) {
   EXPECT_NE(run("--fps 0"), 0);
   EXPECT_NE(run("--shot 1e400:x.png"), 0);
   EXPECT_NE(run("--shot -1:x.png"), 0);
+  EXPECT_NE(run("--leave-out trees"), 0);
 }
 
 }  // namespace

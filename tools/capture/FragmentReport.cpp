@@ -56,7 +56,7 @@ std::string partOfScene(const std::string& name, bool screen) {
 std::string fragmentTable(const std::vector<gfx::GlDevice::DrawFragments>& draws, int width, int height) {
   struct Sum {
     int order = 0, draws = 0;
-    uint64_t produced = 0, passed = 0;
+    uint64_t produced = 0, passed = 0, survived = 0;
     bool blended = false;
   };
   std::map<std::string, Sum> parts;
@@ -69,22 +69,27 @@ std::string fragmentTable(const std::vector<gfx::GlDevice::DrawFragments>& draws
     ++s.draws;
     s.produced += d.produced;
     s.passed += d.passed;
+    s.survived += d.survived;
     s.blended = s.blended || d.blended;
     ++total.draws;
     total.produced += d.produced;
     total.passed += d.passed;
+    total.survived += d.survived;
   }
   std::vector<std::pair<std::string, Sum>> rows(parts.begin(), parts.end());
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
   const double screen = double(width) * height;
   std::string out =
-      "| Part of the scene | Draws | Blended | Fragments | × screen | Drawn (passed depth) | × screen |\n"
-      "|---|---|---|---|---|---|---|\n";
+      "| Part of the scene | Draws | Blended | Fragments | × screen | Drawn (passed depth) | × screen | Survive to the "
+      "picture | × screen | Share of drawn |\n"
+      "|---|---|---|---|---|---|---|---|---|---|\n";
   char line[256];
   auto row = [&](const std::string& name, const Sum& s, const char* blended) {
-    std::snprintf(line, sizeof line, "| %s | %d | %s | %llu | %.2f | %llu | %.2f |\n", name.c_str(), s.draws, blended,
-                  static_cast<unsigned long long>(s.produced), s.produced / screen,
-                  static_cast<unsigned long long>(s.passed), s.passed / screen);
+    std::snprintf(line, sizeof line, "| %s | %d | %s | %llu | %.2f | %llu | %.2f | %llu | %.2f | %.0f %% |\n",
+                  name.c_str(), s.draws, blended, static_cast<unsigned long long>(s.produced), s.produced / screen,
+                  static_cast<unsigned long long>(s.passed), s.passed / screen,
+                  static_cast<unsigned long long>(s.survived), s.survived / screen,
+                  s.passed ? 100.0 * double(s.survived) / double(s.passed) : 0.0);
     out += line;
   };
   for (const auto& [name, s] : rows) row(name, s, s.blended ? "yes" : "no");

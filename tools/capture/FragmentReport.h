@@ -1,6 +1,7 @@
 // The fragment report on one frame: what each part of the scene rasterises (its fragments, depth test aside) and
-// how many of those pass the depth test and are drawn, grouped by what drew them (known by the texture file each
-// draw used), each also as a multiple of the screen's pixels; and a heat map of the fragments of each pixel.
+// how many of those pass the depth test and are drawn, and how many of the drawn survive to the picture (no later
+// unblended fragment drawn over them), grouped by what drew them (known by the texture file each draw used), each
+// also as a multiple of the screen's pixels; and a heat map of the fragments of each pixel.
 #pragma once
 
 #include <cstdint>

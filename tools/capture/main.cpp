@@ -4,7 +4,7 @@
 //   floeplay-capture [--folder DIR] [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //                    [--trace PATH] [--audio PATH] [--rocket SECONDS] [--fireworks]
 //                    [--headless] [--report-every SECONDS] [--mix-rate HZ] [--draw-nothing]
-//                    [--fragments SECONDS:PREFIX] [--draw-shots-only] [--draw-hidden]
+//                    [--fragments SECONDS:PREFIX] [--draw-shots-only] [--draw-hidden] [--leave-out PARTS]
 //   floeplay-capture --test-scene [--fps N] [--seconds S] [--size WxH] [--seed N] [--shot SECONDS:PATH]...
 //
 // With no display (DISPLAY and WAYLAND_DISPLAY unset) SDL's offscreen driver is used, otherwise a hidden window.
@@ -17,7 +17,9 @@
 // with every draw of the scene dropped, the frames still cleared and presented (what a frame costs around it).
 // --fragments counts, for the frame at that time, the fragments each part of the scene produces and how many are
 // drawn: PREFIX.md, a table, and PREFIX-heat.png, the fragments of each pixel (see FragmentReport.h).
-// --draw-hidden draws also the sky cells that the far sea paints over, which the scene leaves out.
+// --draw-hidden draws also the sky cells that the far sea paints over, which the scene leaves out. --leave-out
+// draws the show without some of its parts (a comma-separated list of sky, sea, meshes, sprites), to measure what
+// each costs.
 //
 // --test-scene draws the small test scene instead, as an application of the framework: frame k (k = 1, 2, ...)
 // is stepped with the clock k / fps after the start, and a shot at time T is taken from frame round(T * fps), or
@@ -37,6 +39,7 @@
 #include "platform/gfx/GlDevice.h"
 #include "platform/gfx/PngWriter.h"
 #include "render/SkyLayer.h"
+#include "scene/Scene.h"
 
 namespace {
 
@@ -124,6 +127,10 @@ int main(int argc, char** argv) {
   bool drawHidden = false;
   app.add_flag("--draw-hidden", drawHidden,
                "draw also what the scene leaves out because later drawing covers it (to compare frames)");
+  std::vector<std::string> leaveOut;
+  app.add_option("--leave-out", leaveOut, "PARTS: sky, sea, meshes, sprites (comma-separated): drawn without them")
+      ->delimiter(',')
+      ->check(CLI::IsMember({"sky", "sea", "meshes", "sprites"}));
   app.add_flag("--test-scene", testScene, "draw the small test scene instead of the screensaver");
   CLI11_PARSE(app, argc, argv);
 
@@ -137,6 +144,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   floeplay::setSkyCellCulling(!drawHidden);
+  unsigned partsLeftOut = 0;
+  for (const std::string& part : leaveOut)
+    partsLeftOut |= part == "sky"      ? floeplay::kPartSky
+                    : part == "sea"    ? floeplay::kPartSea
+                    : part == "meshes" ? floeplay::kPartMeshes
+                                       : floeplay::kPartSprites;
+  floeplay::setScenePartsLeftOut(partsLeftOut);
   if (!testScene) {
     capture::ProgramRun run;
     run.folder = folder;

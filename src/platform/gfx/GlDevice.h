@@ -109,9 +109,11 @@ class GlDevice : public GraphicsDevice {
     bool blended = false;
     uint64_t produced = 0;  // fragments the draw's primitives cover (alpha-tested ones that pass it), depth aside
     uint64_t passed = 0;    // of those, the ones the depth test let through, which were drawn
+    uint64_t survived = 0;  // of those drawn, the ones still seen in the finished picture: no later unblended
+                            // fragment was drawn over them (of one unblended draw, at most one a pixel)
   };
-  // From the next draw on, every submission is counted, and the stencil counts the fragments of each pixel. The
-  // counted frame is drawn into the back buffer: begin before its first clear.
+  // From the next draw on, every submission is counted: the stencil counts each one's fragments in every pixel.
+  // The counted frame is drawn into the back buffer: begin before its first clear.
   void beginFragmentCount();
   // The draws counted since beginFragmentCount, and per pixel (top row first) the fragments produced there, up to
   // 255. Counting stops.
@@ -192,6 +194,7 @@ class GlDevice : public GraphicsDevice {
   template <typename Issue>
   void submit(const Issue& issue);
   void beginCountedDraw();
+  void countDrawnFragments();
   void endCountedDraw();
 
   win::Window& window_;
@@ -258,6 +261,15 @@ class GlDevice : public GraphicsDevice {
   bool counting_ = false, batchingBeforeCount_ = true;
   uint32_t queries_[2] = {};
   std::vector<DrawFragments> counted_;
+  // What each pixel shows so far: a chain of (draw, fragments) through seen_, newest first, that the next unblended
+  // fragment drawn there cuts off; -1 for none.
+  struct SeenFragments {
+    int32_t draw, next;
+    uint32_t count;
+  };
+  std::vector<uint8_t> producedPerPixel_, stencilRead_;
+  std::vector<int32_t> seenHead_;
+  std::vector<SeenFragments> seen_;
 };
 
 }  // namespace floeplay::gfx

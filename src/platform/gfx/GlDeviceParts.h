@@ -242,17 +242,9 @@ void GlDevice::submit(const Issue& issue) {
   }
   beginCountedDraw();
   issue();  // the count of what is produced: nothing written but the stencil
-  glEndQuery(GL_SAMPLES_PASSED);
+  countDrawnFragments();
+  issue();  // the draw itself, the stencil counting what it draws
   endCountedDraw();
-  glBeginQuery(GL_SAMPLES_PASSED, queries_[1]);
-  issue();  // the draw itself
-  glEndQuery(GL_SAMPLES_PASSED);
-  DrawFragments& d = counted_.back();
-  GLuint64 produced = 0, passed = 0;
-  glGetQueryObjectui64v(queries_[0], GL_QUERY_RESULT, &produced);
-  glGetQueryObjectui64v(queries_[1], GL_QUERY_RESULT, &passed);
-  d.produced = produced;
-  d.passed = passed;
 }
 
 }  // namespace floeplay::gfx

@@ -1,6 +1,7 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
-// head, 11 his arms, 12 the spray of his sneeze; parts 1 to 9 are the looks and props his actions switch.
+// head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles; parts 1 to 9 are the looks and props his
+// actions switch.
 #include <cmath>
 
 #include "models/Characters.h"
@@ -36,6 +37,8 @@ enum BearBone {
   kTail,
   kLids,
   kSpray,
+  kSparkR,
+  kSparkL,
   kBearBones
 };
 
@@ -44,7 +47,11 @@ constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
 // How far back into the head the lids sit while the eyes are open.
 constexpr float kLidsOpen = 2.6f;
 // The spray of a sneeze: drawn in front of his nose, kept inside his head (this far back and up) the rest of the time.
-const V3 kSprayHidden{19.0f, 0, 1.0f};
+const V3 kSprayHidden{19.5f, 0, 1.0f};
+// Where the sparkle clusters rest, hidden: the middle of his belly, well inside the fur.
+const V3 kSparkleHidden{-0.5f, 0, 21.0f};
+// Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
+const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -82,6 +89,9 @@ Skeleton bearSkeleton() {
   s.add("lids", kHead, {-8, 0, 48.3f});
   // The spray of droplets he sneezes out, in front of his nose; drawn back inside the head the rest of the time.
   s.add("spray", kHead, {-13.4f, 0, 45.2f});
+  // The wizard's sparkles, one cluster for each paw: kept inside his belly, brought out to the paws as he casts.
+  s.add("sparkle_r", kSpine, kSparkleHidden);
+  s.add("sparkle_l", kSpine, kSparkleHidden);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -184,9 +194,11 @@ struct B {
     p.move[kLids] = {kLidsOpen * (1 - closed), 0, 0};
     return *this;
   }
-  // The sneeze's spray in front of his nose (d: how far it has flown on, model units) or hidden.
-  B& spray(bool out, float d = 0) {
+  // The sneeze's spray in front of his nose (d: how far it has flown on, model units) or hidden; up and left aim
+  // it away from the line of his face.
+  B& spray(bool out, float d = 0, float up = 0, float left = 0) {
     p.move[kSpray] = out ? V3{-d, 0, -0.3f * d} : kSprayHidden;
+    p.rot[kSpray] = out ? V3{0, up, left} : V3{};
     return *this;
   }
   B& ears(float a) {
@@ -390,8 +402,20 @@ Skins addTextures(TextureSet& t) {
   k.cork = t.add("bear_cork.png", cork());
   k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
   k.wrap = t.add("bear_wrapper.png", wrapper());
-  k.spray = t.add("bear_spray.png", plain({175, 218, 255}, 0.04f, 16), mdl::kTexFlatShade);
+  k.spray = t.add("bear_spray.png", plain({215, 235, 255}, 0.04f, 16), mdl::kTexFlatShade);
   return k;
+}
+
+// A box with rounded edges: centre c, half sizes r along the axes ax, ay and their normal (a superellipsoid).
+SurfaceFn slab(V3 c, V3 r, V3 ax = {1, 0, 0}, V3 ay = {0, 1, 0}) {
+  V3 az = normalized(cross(ax, ay));
+  auto bend = [](float a) { return std::copysign(std::pow(std::fabs(a), 0.3f), a); };
+  return [=](float u, float v) {
+    float lon = 2 * kPi * u, lat = kPi * (std::clamp(v, 0.0f, 1.0f) - 0.5f);
+    float cl = bend(std::cos(lat));
+    return c + ax * (r.x * cl * bend(std::cos(lon))) + ay * (r.y * cl * bend(std::sin(lon))) +
+           az * (r.z * bend(std::sin(lat)));
+  };
 }
 
 SurfaceOptions grid(int nu, int nv) {
@@ -459,8 +483,8 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
 // The spray of a sneeze: a cone of droplets from the tip of his nose, forward and a little down, spreading as it
 // goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
 void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
-  constexpr int kDroplets = 32;
-  constexpr float kLength = 12, kWide = 5.8f, kHigh = 3.6f, kDrop = 0.1f;
+  constexpr int kDroplets = 36;
+  constexpr float kLength = 13, kWide = 5.2f, kHigh = 3.8f, kDrop = 0.1f;
   auto frac = [](float x) { return x - std::floor(x); };
   const V3 nose{-13.4f, 0, 45.2f};
   for (int i = 0; i < kDroplets; ++i) {
@@ -470,8 +494,29 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
     float ang = 2 * kPi * v, across = std::sqrt(w);
     V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
                      -kDrop * along + kHigh * spread * across * std::sin(ang)};
-    float r = 0.45f + 0.55f * frac(i * 0.4142136f);
+    float r = 0.5f + 0.6f * frac(i * 0.4142136f);
     b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(5, 3));
+  }
+}
+
+// The wizard's sparkles: two clusters of glinting six-pointed stars (three crossed spikes each). Hidden at the bind
+// pose, every point of a cluster lies within kSparkleReach of kSparkleHidden, deep inside his belly.
+constexpr int kSparkleStars = 8;
+constexpr float kSparkleReach = 7.5f;
+void sparkles(SubmodelBuilder& b, const Skins& k) {
+  auto frac = [](float x) { return x - std::floor(x); };
+  for (int bone : {kSparkR, kSparkL}) {
+    for (int i = 0; i < kSparkleStars; ++i) {
+      float u = frac(0.3f + i * 0.6180340f + (bone == kSparkL ? 0.37f : 0)), v = frac(0.5f + i * 0.7548777f);
+      float arm = 1.9f + 1.1f * frac(0.2f + i * 0.4142136f);
+      float reach = (kSparkleReach - arm) * std::cbrt(frac(0.5f + i * 0.5698403f));
+      float ang = 2 * kPi * u, zc = 2 * v - 1, rc = std::sqrt(std::max(0.0f, 1 - zc * zc));
+      V3 c = kSparkleHidden + V3{rc * std::cos(ang), rc * std::sin(ang), zc} * reach;
+      int skin = i % 3 == 0 ? k.shine : k.ring;
+      constexpr float kThin = 0.34f;
+      for (V3 r : {V3{arm, kThin, kThin}, V3{kThin, arm, kThin}, V3{kThin, kThin, arm}})
+        b.surface(skin, ellipsoid(c, r), boneOf(bone), grid(3, 2));
+    }
   }
 }
 
@@ -689,9 +734,11 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 
 // Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
 const V3 kMouthFront{-14, 1.5f, 40};
+// A paw offered for a handshake: the wrist far out in front and to the side at chest height, the paw upright.
+const V3 kShakeReach{-13, 21, 30};
+const V3 kShakePaw{0, 1.2f, 0};
 
 std::vector<Animation> animations(const Skeleton& sk) {
-  (void)sk;
   std::vector<Animation> out;
   auto idleLayer = [](float, float sec, Pose& p) { breathe(p, sec); };
 
@@ -750,9 +797,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
     out.push_back(a);
   }
   {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
-     // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: the head snapped
-     // forward and down, shoulders hunched, knees giving, the right paw cupped over his nose and the left one on
-     // his belly; then he rubs his nose and shakes it off.
+     // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: head and shoulders
+     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging back, and
+     // the spray blasting out of his nose forward and away; then he rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
     tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
@@ -761,15 +808,19 @@ std::vector<Animation> animations(const Skeleton& sk) {
     in1.reachR({-13, 11, 33}).pawR(0, -0.5f, 0.3f).reachL({-13, -11, 32}).pawL(0, -0.5f, 0.3f);
     B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
     in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
-    B achoo = B().body(0.3f, 0, 0.1f)
-                  .head(-0.2f, 0.3f, 0.1f)
+    B achoo = B().body(0.35f, 0, -0.1f)
+                  .head(-0.2f, -0.6f, -0.15f)
                   .eyes(1)
-                  .jaw(0.7f)
-                  .ears(0.6f)
-                  .shoulders(0.4f, 0.3f)
-                  .hips(1.0f, 0, -2.0f);
-    achoo.reachR(headPoint(achoo, {-9.5f, 6.0f, 42.5f}) + V3{1.5f, 2.5f, -5.0f}).pawR(0.3f, 0.2f, 0.6f);
-    achoo.reachL({-12, -8, 23}).pawL(0, 0, 0.8f);
+                  .jaw(0.2f)
+                  .ears(-0.3f)
+                  .shoulders(0.35f, 0.2f)
+                  .hips(1.0f, 0, -2.0f)
+                  .armR(0.05f, -0.45f)
+                  .elbowR(0.25f)
+                  .armL(0.05f, -0.45f)
+                  .elbowL(0.25f);
+    // The spray's aim against his bowed, turned head: level and out to his right, seen from the side.
+    constexpr float kSprayUp = 1.1f, kSprayLeft = -0.35f;
     B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
     rub.reachR(headPoint(rub, kNoseTip) + V3{0.5f, 1.5f, -4.5f}).pawR(0, -0.9f, 0.3f);
     a.key(0, B())
@@ -777,9 +828,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.19f, tickle)
         .key(0.28f, in1)
         .key(0.37f, in2)
-        .key(0.41f, B(achoo).spray(true))
-        .key(0.58f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f).spray(true, 5.0f))
-        .key(0.59f, B(achoo).jaw(0.55f).body(0.35f, 0, 0.1f))
+        .key(0.41f, B(achoo).spray(true, 0, kSprayUp, kSprayLeft))
+        .key(0.58f, B(achoo).jaw(0.15f).body(0.4f, 0, -0.1f).spray(true, 7.0f, kSprayUp, kSprayLeft))
+        .key(0.59f, B(achoo).jaw(0.15f).body(0.4f, 0, -0.1f))
         .key(0.66f, rub)
         .key(0.84f, rub)
         .key(1, B());
@@ -814,84 +865,76 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: a polite bow, the right paw held out to the viewer at chest height with the elbow bent, the
-     // left paw on his belly, head tilted and a smile; the paw pumps up and down.
+  {  // shake_hand_1: offers a handshake to the viewer: stands upright and still, the right arm stretched well out
+     // at chest height, forearm level, the paw open and upright; head tilted, a smile; the left arm hangs relaxed.
+     // The offered paw pumps gently up and down.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().spin(-0.5f)
-                  .body(0.6f, 0, 0.1f)
-                  .head(-0.05f, 0.35f, 0.25f)
-                  .eyes(0.35f)
-                  .jaw(0.12f)
-                  .reachR({-19, 12, 27})
-                  .pawR(0, 0, 1.4f)
-                  .reachL({-10, -4, 23})
-                  .pawL(0, 0, 0.9f)
-                  .hips(1.5f, 0, 0);
+    B offer = B().head(0.08f, -0.2f, -0.3f)
+                  .eyes(0.3f)
+                  .jaw(0.08f)
+                  .reachR(kShakeReach)
+                  .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
+                  .armL(0.12f, 0.05f)
+                  .elbowL(0.15f);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
-      p.move[kPawR].z += 2.5f * wave(sec, 2.5f) * w;
-      p.rot[kForeR].x += 0.1f * wave(sec, 2.5f) * w;
-      p.rot[kHead].y -= 0.1f * std::max(0.0f, wave(sec, 1.25f)) * w;
+      p.move[kPawR].z += 1.5f * wave(sec, 2.5f) * w;
+      p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.25f)) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: an eager greeting with both paws: leaning right in, the right paw held out to the viewer and
-     // the left one cupped over it, shaken hard; chin up, a wide open smile, ears pricked, up on his toes.
+  {  // shake_hand_2: the same offer with the left paw, toward the tree's side, the arm held a little more out to the
+     // side so that it still looks long from the show's camera; the head tilted the other way.
     Animation a = anim("shake_hand_2", 2.6f);
-    B offer = B().spin(-0.7f)
-                  .body(0.35f, 0, -0.3f)
-                  .head(0.35f, 0.7f, -0.12f)
-                  .eyes(0.5f)
-                  .jaw(0.4f)
-                  .ears(0.4f)
-                  .shoulders(0.15f, 0.25f)
-                  .reachR({-20, 8, 27})
-                  .pawR(0, 0, 1.4f)
-                  .reachL({-20, 3.5f, 30})
-                  .pawL(0, 0.9f, 0.4f)
-                  .footR(-4, 0, 0)
-                  .hips(-1.5f, 0, 0.3f);
+    B offer = B().head(0.08f, 0.2f, 0.3f)
+                  .eyes(0.3f)
+                  .jaw(0.12f)
+                  .ears(0.2f)
+                  .reachL({-8, -23, 31})
+                  .pawL(kShakePaw.x, kShakePaw.y, kShakePaw.z)
+                  .armR(0.12f, 0.05f)
+                  .elbowR(0.15f);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      float s = wave(sec, 3.0f);
-      p.move[kPawR].z += 3.0f * s * w;
-      p.move[kPawL].z += 3.0f * s * w;
-      p.rot[kChest].y -= 0.05f * s * w;
-      p.move[kPelvis].z += 0.6f * std::fabs(s) * w;
+      p.move[kPawL].z += 1.5f * wave(sec, 3.0f) * w;
+      p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.5f)) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no, no": paws on his hips, elbows out, chin down a little, eyes narrowed, and the head turns
-     // far from side to side; the swing is at its widest at the middle of the animation.
+  {  // shake_head: "no, no, no": the left paw on his hip, the right one raised at his shoulder, paw up, wagging like
+     // a finger; chin down a little, eyes shut, mouth closed, and the head turns far from side to side, tilting as it
+     // goes; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.12f, 0, 0).body(-0.06f).eyes(0.4f).ears(-0.3f).shoulders(0.1f);
-    no.reachR({0.5f, 13.5f, 24.5f}).pawR(-0.7f, 0, 0).reachL({0.5f, -13.5f, 24.5f}).pawL(-0.7f, 0, 0);
+    B no = B().head(-0.12f, 0, 0).body(-0.06f).eyes(1).jaw(0).ears(-0.3f).shoulders(0.1f);
+    no.reachR({-10, 15.5f, 45}).pawR(0, 0.2f, 0).reachL({0.5f, -13.5f, 24.5f}).pawL(-0.7f, 0, 0);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
       float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
       p.rot[kHead].z += 0.55f * s * w;
       p.rot[kNeck].z += 0.3f * s * w;
-      p.rot[kHead].x -= 0.12f * s * w;
+      p.rot[kHead].x -= 0.3f * s * w;
       p.rot[kChest].z -= 0.06f * s * w;
+      // The raised paw wags from side to side, twice for every turn of the head.
+      p.move[kPawR].y += 1.8f * wave(sec, 3.6f) * w;
+      p.rot[kPawR].x += 0.35f * wave(sec, 3.6f, 0.1f) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a piece into the
-     // corner of his mouth with it (0.4) and keeps the paw there while he starts chewing, then lowers the pack
-     // (0.6) and chews with big jaw movements till 0.87.
+  {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a stick into the
+     // corner of his mouth with it (0.4), then holds the pack up in front of his chest, showing it, while he chews
+     // with big jaw movements, the stick sticking out of his mouth; lowers the pack (0.6) and chews on till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
     B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
     pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
-    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f);
-    chew.reachR(headPoint(chew, kLips) + V3{1.5f, 7.0f, -3.0f}).pawR(0, 0, 0.8f);
+    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f).reachR({-15, 8, 32}).pawR(0, -1.4f, 0);
     B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     a.key(0, B())
         .key(0.16f, reach)
@@ -1081,45 +1124,61 @@ std::vector<Animation> animations(const Skeleton& sk) {
     out.push_back(a);
   }
   {  // wizard: conjures a spell between his paws (they circle each other before his chest), then casts it at 0.45:
-     // the right arm flung up high, the left thrust out and up toward the tree, paws open, chin up, mouth open on
-     // the magic word; the paws tremble with the power until 0.62, then he lowers them, pleased.
-    Animation a = anim("wizard", 5);
-    B conjure = B().reachR({-15, 4.5f, 33}).reachL({-15, -4.5f, 30}).pawR(0, -0.6f, 0.3f).pawL(0, -0.6f, 0.3f);
-    conjure.head(-0.15f).body(0.1f).eyes(0.3f).hips(0, 0, -1.0f);
-    B cast = B().armR(2.5f, 0.6f)
-                 .elbowR(0.35f, 0.3f)
-                 .pawR(0, -0.4f, 0.9f)
-                 .armL(2.3f, 0.65f)
-                 .elbowL(0.12f)
-                 .pawL(0, -0.4f, -0.9f)
-                 .body(-0.12f, -0.12f, 0.25f)
-                 .head(0.35f, 0.45f, -0.1f)
-                 .jaw(0.45f)
-                 .ears(0.4f)
-                 .hips(0, -1.5f, 0.5f);
-    a.key(0, B())
-        .key(0.18f, conjure)
-        .key(0.36f, B(conjure).head(0.05f).hips(0, 0, -1.5f))
-        .key(0.45f, cast)
-        .key(0.62f, B(cast).jaw(0.3f))
-        .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f).jaw(0.15f))
-        .key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
-      // The paws circle each other round the spell, then tremble as it flies.
-      float w = window(f, 0.16f, 0.2f, 0.34f, 0.4f);
-      float c = std::cos(sec * 2 * kPi * 1.5f), s = std::sin(sec * 2 * kPi * 1.5f);
-      p.move[kPawR].y += 2.5f * c * w;
-      p.move[kPawR].z += 2.5f * s * w;
-      p.move[kPawL].y -= 2.5f * c * w;
-      p.move[kPawL].z -= 2.5f * s * w;
-      float t = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
-      p.rot[kPawR].x += 0.3f * wave(sec, 6) * t;
-      p.rot[kPawL].x -= 0.3f * wave(sec, 6, 0.5f) * t;
-      p.rot[kForeR].x += 0.08f * wave(sec, 6, 0.25f) * t;
-      p.rot[kForeL].x -= 0.08f * wave(sec, 6, 0.75f) * t;
-      breathe(p, sec);
-    });
-    out.push_back(a);
+     // the left arm thrust out and up toward the tree, the right one raised high, paws open, chin up, mouth shut
+     // tight with effort; sparkles burst round both paws and the paws tremble with the power until 0.62, then he
+     // lowers them, pleased.
+    auto make = [](V3 sparkR, V3 sparkL) {
+      Animation a = anim("wizard", 5);
+      B conjure = B().reachR({-15, 4.5f, 33}).reachL({-15, -4.5f, 30}).pawR(0, -0.6f, 0.3f).pawL(0, -0.6f, 0.3f);
+      conjure.head(-0.15f).body(0.1f).eyes(0.3f).hips(0, 0, -1.0f);
+      B cast = B().armR(2.6f, 0.35f)
+                   .elbowR(0.35f, 0.3f)
+                   .pawR(0, -0.4f, 0.9f)
+                   .reachL({-14, -17, 45})
+                   .pawL(0, -0.6f, 0)
+                   .body(-0.08f, -0.08f, 0.25f)
+                   .head(0.25f, 0.45f, -0.1f)
+                   .jaw(0.05f)
+                   .eyes(0.2f)
+                   .ears(0.4f)
+                   .hips(0, -1.5f, 0.5f);
+      a.key(0, B())
+          .key(0.18f, conjure)
+          .key(0.36f, B(conjure).head(0.05f).hips(0, 0, -1.5f))
+          .key(0.45f, cast)
+          .key(0.62f, B(cast).jaw(0))
+          .key(0.78f, B().head(0.2f, 0.4f).body(0, 0, 0.2f).jaw(0.15f))
+          .key(1, B());
+      a.layer([sparkR, sparkL](float f, float sec, Pose& p) {
+        // The paws circle each other round the spell, then tremble as it flies.
+        float w = window(f, 0.16f, 0.2f, 0.34f, 0.4f);
+        float c = std::cos(sec * 2 * kPi * 1.5f), s = std::sin(sec * 2 * kPi * 1.5f);
+        p.move[kPawR].y += 2.5f * c * w;
+        p.move[kPawR].z += 2.5f * s * w;
+        p.move[kPawL].y -= 2.5f * c * w;
+        p.move[kPawL].z -= 2.5f * s * w;
+        float t = window(f, 0.45f, 0.47f, 0.6f, 0.64f);
+        p.rot[kPawR].x += 0.3f * wave(sec, 6) * t;
+        p.rot[kPawL].x -= 0.3f * wave(sec, 6, 0.5f) * t;
+        p.rot[kForeR].x += 0.08f * wave(sec, 6, 0.25f) * t;
+        p.rot[kForeL].x -= 0.08f * wave(sec, 6, 0.75f) * t;
+        // The sparkles stand at his paws while the spell flies, spinning so that they glint.
+        float on = f >= 0.44f && f < 0.63f ? 1.0f : 0.0f;
+        p.move[kSparkR] = sparkR * on;
+        p.move[kSparkL] = sparkL * on;
+        p.rot[kSparkR] = V3{wave(sec, 0.9f), wave(sec, 1.3f, 0.3f), wave(sec, 0.7f, 0.6f)} * (1.5f * on);
+        p.rot[kSparkL] = V3{wave(sec, 1.1f, 0.5f), wave(sec, 0.8f, 0.1f), wave(sec, 1.4f, 0.8f)} * (1.5f * on);
+        breathe(p, sec);
+      });
+      return a;
+    };
+    // Where the paws are as he casts, for the sparkles: just past the pads, toward the claws.
+    PoseMatrices at = solve(sk, make({}, {}).sample(0.5f));
+    auto sparkAt = [&](int paw, V3 bind) {
+      V3 w = at.apply(paw, bind - sk.bones[paw].pos);
+      return at.toLocal(kSpine, w) - (sk.bones[kSparkR].pos - sk.bones[kSpine].pos);
+    };
+    out.push_back(make(sparkAt(kPawR, kSparkleAtPaw), sparkAt(kPawL, mirror(kSparkleAtPaw))));
   }
   {  // lights_on_off: turns to the tree at his left, looks at it, reaches his left arm out toward it and snaps
      // his fingers at 0.6; the other paw rests on his hip; then he admires the tree.
@@ -1160,8 +1219,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // firework_dance: a jig for joy under the fireworks: a knee up on every beat with the other arm flung high,
-     // hips swinging over the standing leg, shoulders turning, head bobbing; a full spin after the middle.
+  {  // firework_dance: a jig for joy under the fireworks: a knee kicked up high and out on every beat, both arms up
+     // with the elbows bent, the body leaning over the standing leg, hips swinging, head thrown back; a full spin
+     // after the middle.
     Animation a = anim("firework_dance", 9);
     B joy = B().jaw(0.4f).ears(0.3f).head(0.2f).hips(0, 0, -1.0f);
     a.key(0, B())
@@ -1175,22 +1235,24 @@ std::vector<Animation> animations(const Skeleton& sk) {
       // One step each way every 1.25 s; at the middle (4.5 s) his right knee is at its highest.
       float c = wave(sec, 0.8f, 0.65f);
       float right = std::max(0.0f, c), left = std::max(0.0f, -c);
-      p.move[kFootR] += V3{-3.5f * right, 0.5f * right, 7.5f * right} * w;
-      p.move[kFootL] += V3{-3.5f * left, -0.5f * left, 7.5f * left} * w;
+      p.move[kFootR] += V3{-3.0f * right, 5.0f * right, 11.5f * right} * w;
+      p.move[kFootL] += V3{-3.0f * left, -5.0f * left, 11.5f * left} * w;
       p.rot[kFootR].y += 0.3f * right * w;
       p.rot[kFootL].y += 0.3f * left * w;
       p.move[kPelvis] += V3{0, -2.2f * c, 1.2f * std::fabs(c) - 0.6f} * w;
       p.rot[kPelvis].x -= 0.1f * c * w;
       p.rot[kChest].z -= 0.25f * c * w;
-      p.rot[kSpine].x += 0.1f * c * w;
-      // The arm over the lifted knee's other side goes up high, open; the other pumps, bent, at his side.
+      p.rot[kSpine].x += 0.2f * c * w;
+      p.rot[kChest].x += 0.12f * c * w;
+      // Both arms up, the elbows bent and the paws high; the arm over the standing leg reaches higher.
       float upL = 0.5f + 0.5f * c, upR = 1 - upL;
-      p.rot[kArmR] = lerp(p.rot[kArmR], lerp(V3{0.9f, 0.7f, 0}, V3{2.6f, 0.25f, 0}, upR), w);
-      p.rot[kArmL] = lerp(p.rot[kArmL], lerp(V3{-0.9f, 0.7f, 0}, V3{-2.6f, 0.25f, 0}, upL), w);
-      p.rot[kForeR] = lerp(p.rot[kForeR], V3{0.2f * upR, mix(1.5f, 0.2f, upR), 0}, w);
-      p.rot[kForeL] = lerp(p.rot[kForeL], V3{-0.2f * upL, mix(1.5f, 0.2f, upL), 0}, w);
+      p.rot[kArmR] = lerp(p.rot[kArmR], V3{1.5f + 0.5f * upR, 0.2f, 0}, w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], V3{-1.5f - 0.5f * upL, 0.2f, 0}, w);
+      p.rot[kForeR] = lerp(p.rot[kForeR], V3{1.3f - 0.5f * upR, 0.3f, 0}, w);
+      p.rot[kForeL] = lerp(p.rot[kForeL], V3{-1.3f + 0.5f * upL, 0.3f, 0}, w);
       p.rot[kPawR].y -= 0.4f * upR * w;
       p.rot[kPawL].y -= 0.4f * upL * w;
+      p.rot[kHead].y += 0.3f * w;
       p.rot[kHead].x += 0.25f * c * w;
       p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
       p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
@@ -1298,7 +1360,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(13);
+  std::vector<ModelDesc::BodyPart> parts(14);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1325,15 +1387,18 @@ CharacterModel makeBear() {
   }
   {
     SubmodelBuilder b(sk);
-    // A pack of gum held up between the claws: big enough to read as a striped pack across the room.
-    b.surface(k.wrap, ellipsoid({-5.2f, 16.0f, 13.6f}, {1.6f, 5.6f, 3.2f}), boneOf(kPawR), grid(14, 8));
+    // A flat, striped pack of gum held up between the claws, big enough to read across the room, with a pink stick
+    // half drawn out of its top.
+    b.surface(k.wrap, slab({-5.0f, 16.0f, 13.6f}, {0.9f, 5.4f, 3.4f}), boneOf(kPawR), grid(16, 10));
+    b.surface(k.gum, slab({-5.6f, 17.5f, 17.8f}, {0.35f, 1.2f, 2.2f}), boneOf(kPawR), grid(8, 6));
     parts[3] = {"gum_paw", 1, {empty(), sub(b, "gum_in_paw")}};
   }
   {
     SubmodelBuilder b(sk);
-    auto lumps = [](V3 p) { return 0.15f * noise(p.y * 0.2f + 0.5f, p.z * 0.2f, 8, 93); };
-    b.surface(k.gum, displaced(ellipsoid({-12.4f, 1.6f, 42.3f}, {1.6f, 2.6f, 1.2f}), {-12.4f, 1.6f, 42.3f}, lumps),
-              boneOf(kHead), grid(10, 6));
+    // A flat stick of gum between his lips, sticking out of the corner of his mouth.
+    b.surface(k.gum,
+              slab({-12.2f, 2.4f, 42.1f}, {2.6f, 1.1f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
+              boneOf(kHead), grid(8, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
   addPropAnimations(anims, m, k, parts.data());
@@ -1347,6 +1412,9 @@ CharacterModel makeBear() {
     SubmodelBuilder s(sk);
     sneezeSpray(s, k);
     parts[12] = {"spray", 1, {sub(s, "spray")}};
+    SubmodelBuilder g(sk);
+    sparkles(g, k);
+    parts[13] = {"sparkles", 1, {sub(g, "sparkles")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
