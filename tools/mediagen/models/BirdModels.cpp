@@ -366,8 +366,10 @@ Wings beat(float phase, float depth = 1) {
 const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 // Folded along the body for standing: the arm back, the hand forward along it, the tip back again.
 const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
-// Spread wide and raised, for landing, dancing and the fright.
+// Spread wide and raised, for landing and the fright.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
+// Spread open for dancing, turned on the arm so that the wings show their broad face to the front.
+const Wings kOpen{0.7f, 0.15f, 0.15f, 0.1f, 0.15f, 0.1f, -1.2f};
 
 // A pose in the albatross's own terms.
 struct A {
@@ -664,7 +666,7 @@ CharacterModel makeAlbatross() {
   {  // A happy hop from foot to foot, wings up and fluttering, head bobbing (the bird turns as it dances).
     Animation a = alba("dance", 1.6f, 20);
     // Thirteen passes in a row: the wings stay up across the loop.
-    a.key(0, A().wings(kRaised).head(0.2f)).key(1, A().wings(kRaised).head(0.2f));
+    a.key(0, A().wings(kOpen).head(0.2f)).key(1, A().wings(kOpen).head(0.2f));
     a.layer([](float f, float, Pose& p) {
       float w = 1;
       float ph = f * 2 * kPi * 2;
