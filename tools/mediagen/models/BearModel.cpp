@@ -917,7 +917,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
      // far away from side to side, tilting as it goes; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
     B no = B().head(-0.05f, 0, 0).body(-0.14f).eyes(1).jaw(0).ears(-0.3f).hips(0.6f, 0, 0);
-    no.reachR({-10, 9.5f, 35}).pawR(0, 1.4f, 0.15f).reachL({-10, -9.5f, 35}).pawL(0, 1.4f, 0.15f);
+    no.reachR({-11, 10, 34}).pawR(0, -1.0f, 0).reachL({-11, -10, 34}).pawL(0, -1.0f, 0);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
