@@ -1267,7 +1267,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kChest].z += 0.2f * c * w;
       p.rot[kPelvis].z += 0.15f * c * w;
       p.rot[kHead].y += 0.1f * w;
-      p.rot[kHead].x += 0.35f * c * w;
+      p.rot[kHead].x += 0.25f * c * w;
       p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
       p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
       p.rot[kEarL].x -= 0.2f * std::fabs(c) * w;
