@@ -736,9 +736,9 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 const V3 kMouthFront{-14, 1.5f, 40};
 // A paw offered for a handshake: the arm nearly straight, the wrist forward and a little down, the paw upright;
 // and for the two-handed shake, the right wrist's place in front of his waist.
-const V3 kShakeReach{-15, 13, 28.5f};
-const V3 kShakeBoth{-12, 5.5f, 26};
-const V3 kShakePaw{0, 1.2f, 0};
+const V3 kShakeReach{-14, 13, 27};
+const V3 kShakeBoth{-11.5f, 6, 25.5f};
+const V3 kShakePaw{0, 0.25f, 0};
 
 std::vector<Animation> animations(const Skeleton& sk) {
   std::vector<Animation> out;
