@@ -736,9 +736,9 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 const V3 kMouthFront{-14, 1.5f, 40};
 // A paw offered for a handshake: the arm nearly straight, the wrist forward and a little down, the paw upright;
 // and for the two-handed shake, the right wrist's place in front of his waist.
-const V3 kShakeReach{-14, 13, 27};
-const V3 kShakeBoth{-11.5f, 6, 25.5f};
-const V3 kShakePaw{0, 0.25f, 0};
+const V3 kShakeReach{-11, 15, 23.5f};
+const V3 kShakeBoth{-10, 7, 23};
+const V3 kShakePaw{0, 0.7f, 0.8f};
 
 std::vector<Animation> animations(const Skeleton& sk) {
   std::vector<Animation> out;
