@@ -810,19 +810,19 @@ std::vector<Animation> animations(const Skeleton& sk) {
     in1.reachR({-13, 11, 33}).pawR(0, -0.5f, 0.3f).reachL({-13, -11, 32}).pawL(0, -0.5f, 0.3f);
     B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
     in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
-    B achoo = B().body(0.45f, 0, -0.1f)
-                  .head(-0.5f, -0.6f, -0.15f)
+    B achoo = B().body(0.35f, 0, -0.1f)
+                  .head(-0.2f, -0.6f, -0.15f)
                   .eyes(1)
                   .jaw(0.2f)
                   .ears(-0.3f)
-                  .shoulders(0.6f, 0.3f)
+                  .shoulders(0.35f, 0.2f)
                   .hips(1.0f, 0, -2.0f)
                   .armR(0.05f, -0.45f)
                   .elbowR(0.25f)
                   .armL(0.05f, -0.45f)
                   .elbowL(0.25f);
     // The spray's aim against his bowed, turned head: level and out to his right, seen from the side.
-    constexpr float kSprayUp = 1.45f, kSprayLeft = -0.35f;
+    constexpr float kSprayUp = 1.1f, kSprayLeft = -0.35f;
     B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
     rub.reachR(headPoint(rub, kNoseTip) + V3{0.5f, 1.5f, -4.5f}).pawR(0, -0.9f, 0.3f);
     a.key(0, B())
@@ -831,8 +831,8 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.28f, in1)
         .key(0.37f, in2)
         .key(0.41f, B(achoo).spray(true, 0, kSprayUp, kSprayLeft))
-        .key(0.58f, B(achoo).jaw(0.15f).body(0.5f, 0, -0.1f).spray(true, 7.0f, kSprayUp, kSprayLeft))
-        .key(0.59f, B(achoo).jaw(0.15f).body(0.5f, 0, -0.1f))
+        .key(0.58f, B(achoo).jaw(0.15f).body(0.4f, 0, -0.1f).spray(true, 7.0f, kSprayUp, kSprayLeft))
+        .key(0.59f, B(achoo).jaw(0.15f).body(0.4f, 0, -0.1f))
         .key(0.66f, rub)
         .key(0.84f, rub)
         .key(1, B());
