@@ -142,6 +142,7 @@ TEST(ToolkitFrameTest, SkySeaSpritesMeshTextAndLoadingScreen) {
   EXPECT_TRUE(yellow);
 
   overlayTextures().releaseAll();
+  device->keepNextFrame();  // read after its present
   showLoadingFrame(device.get(), "intro.jpg", 0.5f);
   std::vector<uint8_t> loading;
   ASSERT_TRUE(device->readPixels(&loading));

@@ -753,6 +753,108 @@ TEST_F(GlDeviceTest, BatchedDrawsMatchDrawsMadeOneByOne) {
   EXPECT_LT(batchedSubmissions * 3, unbatchedSubmissions);
 }
 
+// A frame (not presented) of blended screen quads and, over them, world triangles of both windings, culled and
+// depth tested, with edges and vertices on pixel centres and between them.
+void mixedWorldFrame(GlDevice& d) {
+  d.clear(kClearTarget | kClearZBuffer, 0xFF203040, 1.0f, 0);
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setVertexFormat(kFvfScreenQuad);
+  for (int i = 0; i < 30; ++i) {
+    const float x = float((i * 7) % 48) + (i % 3) * 0.5f, y = float((i * 11) % 48) + (i % 4) * 0.25f;
+    const uint32_t c = 0x60000000u | uint32_t(i * 0x0406F1);
+    ScreenVertex v[4] = {{x, y, 0.5f, 1, c, 0, 0},
+                         {x + 13, y, 0.5f, 1, c, 1, 0},
+                         {x, y + 9, 0.5f, 1, c ^ 0x00FF00, 0, 1},
+                         {x + 13, y + 9, 0.5f, 1, c, 1, 1}};
+    d.drawPrimitiveUp(Primitive::TriangleStrip, 2, v, sizeof v[0]);
+  }
+  float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  d.setTransform(Transform::View, matrixLookAtLH(eye, at, up));
+  d.setTransform(Transform::Projection, matrixPerspectiveFovLH(1.5707964f, 1.0f, 1.0f, 1000.0f));
+  d.setTransform(Transform::World, Matrix4::identity());
+  d.setRenderState(RenderState::ZEnable, 1);
+  d.setRenderState(RenderState::ZFunc, kCmpLess);
+  d.setRenderState(RenderState::AlphaBlendEnable, 0);
+  d.setRenderState(RenderState::ShadeMode, kShadeGouraud);
+  d.setVertexFormat(kFvfWorldQuad);
+  for (int i = 0; i < 24; ++i) {
+    const float x = -1.0f + 0.0833f * float(i), y = 0.9f - 0.071f * float(i), z = 1.5f + 0.05f * float(i % 5);
+    const uint32_t c = 0xFF000000u | uint32_t(i * 0x0A1F37);
+    WorldVertex tri[3] = {{x, y, z, c, 0, 0}, {x + 0.6f, y, z + 0.3f, c ^ 0xFFFF, 0, 0}, {x, y - 0.5f, z, c, 0, 0}};
+    if (i % 3 == 0) std::swap(tri[1], tri[2]);  // the other winding: culled under the default mode
+    d.setRenderState(RenderState::CullMode, i % 4 == 0   ? kCullNone
+                                            : i % 4 == 1 ? kCullClockwise
+                                                         : kCullCounterClockwise);
+    d.drawPrimitiveUp(Primitive::TriangleList, 1, tri, sizeof tri[0]);
+  }
+  d.setRenderState(RenderState::CullMode, kCullCounterClockwise);
+}
+
+// At full brightness in a window of the back buffer's size the frame is drawn straight into the window; a ramp or
+// another size keeps it in the back buffer, from the next frame on. Both give the same pixels. A frame drawn into
+// the window is readable after its present only when it was kept (the window's back buffer is gone by then).
+TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
+  ASSERT_TRUE(dev_->drawsIntoWindow()) << "the test window has depth, stencil and the back buffer's size";
+  GammaRamp full, dim;
+  for (int i = 0; i < 256; ++i) {
+    full.red[i] = full.green[i] = full.blue[i] = uint16_t(i * 255);
+    dim.red[i] = dim.green[i] = dim.blue[i] = uint16_t(i * 128);
+  }
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+  };
+  std::vector<uint8_t> window, back, kept;
+  mixedWorldFrame(*dev_);
+  ASSERT_TRUE(dev_->readPixels(&window));
+  dev_->setGammaRamp(dim);  // during a frame drawn into the window: it still goes through the ramp
+  std::vector<uint8_t> shown;
+  ASSERT_TRUE(dev_->readPresented(kSize, kSize, &shown));
+  ASSERT_EQ(shown.size(), window.size());
+  size_t wrong = 0, wrongFlipped = 0;
+  for (size_t p = 0; p < shown.size(); p += 4)
+    for (int k = 0; k < 3; ++k) {
+      wrong += shown[p + k] != rampOutput(dim.red[window[p + k]]);
+      const size_t row = p / (kSize * 4), q = (kSize - 1 - row) * kSize * 4 + p % (kSize * 4);
+      wrongFlipped += shown[p + k] != rampOutput(dim.red[window[q + k]]);
+    }
+  EXPECT_EQ(wrong, 0u) << wrongFlipped;
+  dev_->present();
+  EXPECT_FALSE(dev_->drawsIntoWindow());
+  mixedWorldFrame(*dev_);
+  ASSERT_TRUE(dev_->readPixels(&back));
+  EXPECT_EQ(differing(window, back), 0u) << "bytes differ between the window and the back buffer";
+
+  dev_->setGammaRamp(full);
+  dev_->present();
+  EXPECT_TRUE(dev_->drawsIntoWindow());
+  dev_->keepNextFrame();
+  mixedWorldFrame(*dev_);
+  dev_->present();
+  ASSERT_TRUE(dev_->readPixels(&kept));
+  EXPECT_EQ(differing(window, kept), 0u) << "the kept frame differs";
+  mixedWorldFrame(*dev_);
+  dev_->present();
+  EXPECT_FALSE(dev_->readPixels(&kept)) << "a frame presented from the window, not kept, was read";
+
+  // A back buffer of another size than the window's, drawn the right way up.
+  ASSERT_EQ(dev_->reset(kSize / 2, kSize / 2), kOk);
+  EXPECT_FALSE(dev_->drawsIntoWindow());
+  dev_->clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  dev_->setRenderState(RenderState::Lighting, 0);
+  screenQuad(0, 0, 1, 1, 0.5f, 0xFFFFFFFF);
+  ASSERT_TRUE(dev_->readPixels(&back));
+  EXPECT_EQ(back[0], 255);
+  EXPECT_EQ(back[kSize / 2 * 4], 0);  // the row below
+  ASSERT_EQ(dev_->reset(kSize, kSize), kOk);
+  EXPECT_TRUE(dev_->drawsIntoWindow());
+}
+
 // The programs built for one combination of states draw exactly what the general program draws, and are the ones
 // used for those states.
 class BuiltInProgramTest : public GlDeviceTest {

@@ -168,6 +168,9 @@ int captureProgram(const ProgramRun& runIn) {
       gfx::GlDevice* glDevice = system->glDevice();
       const bool report = glDevice && run.fragmentsAt >= 0 && frameForSceneTime(run.fragmentsAt, run.fps) == k;
       if (report) glDevice->beginFragmentCount();
+      // A frame that is shot is read after its present.
+      for (const ProgramShot& s : run.shots)
+        if (glDevice && frameForSceneTime(s.seconds, run.fps) == k) glDevice->keepNextFrame();
       if (run.drawShotsOnly) {
         app.drawNext = report;
         for (const ProgramShot& s : run.shots) {

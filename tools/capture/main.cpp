@@ -217,6 +217,9 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> pixels;
     for (long k = 1; k <= frames && status == 0; ++k) {
       clock.set(kClockStart + static_cast<double>(k) / fps);
+      // A frame that is shot is read after its present.
+      for (const Shot& s : shots)
+        if (gfx::GlDevice* device = system->glDevice(); device && s.frame == k) device->keepNextFrame();
       if (failed(application.frameStep())) {
         std::fprintf(stderr, "floeplay-capture: frame %ld failed\n", k);
         status = 1;

@@ -39,10 +39,21 @@ bool GlDevice::init(int width, int height, std::string* error) {
 
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glBindVertexArray(vao_);
+  // Whether frames can be drawn into the window itself: its alpha, depth and stencil must hold what the back
+  // buffer's do (the alpha is never shown, but blending and read-backs see it).
+  GLint alphaBits = 0, depthBits = 0, stencilBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                        &stencilBits);
+  const bool clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+  windowUsable_ = glGetError() == GL_NO_ERROR && clipControl && alphaBits >= 8 && depthBits >= 24 && stencilBits >= 8;
   if (!makeBackBuffer(width, height)) {
     if (error) *error = "cannot create the back buffer";
     return false;
   }
+  chooseTarget();
   return true;
 }
 
@@ -101,15 +112,19 @@ Result GlDevice::reset(int width, int height) {
   if (status_ == DeviceStatus::Lost) return kDeviceLost;
   if (width <= 0 || height <= 0) return kFail;
   flush();
+  setTarget(false);
+  shownDirect_ = false;
   releaseBackBuffer();
   state_ = DeviceState::defaults();
   if (!makeBackBuffer(width, height)) return kFail;
+  chooseTarget();
   status_ = DeviceStatus::Ok;
   return kOk;
 }
 
 void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   flush();
+  shownDirect_ = false;
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
     ColorValue c = argbToColor(argb);
@@ -133,6 +148,11 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
   if (bits) glClear(bits);
 }
 
+void gl::flipRows(std::vector<uint8_t>* data, size_t row, int rows) {
+  for (int y = 0; y < rows / 2; ++y)
+    std::swap_ranges(data->begin() + y * row, data->begin() + (y + 1) * row, data->begin() + (rows - 1 - y) * row);
+}
+
 void GlDevice::finish() {
   flush();
   glFinish();
@@ -140,11 +160,16 @@ void GlDevice::finish() {
 
 bool GlDevice::readPixels(std::vector<uint8_t>* rgba) {
   flush();
+  if (shownDirect_ && !frameKept_) return false;
   rgba->resize(size_t(width_) * height_ * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  const bool window = direct_ && !shownDirect_;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, window ? 0 : fbo_);
+  if (window) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
-  // Rows are stored top first already (see the vertex shader).
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
+  // The back buffer's rows are stored top first already (see the vertex shader); the window's bottom first.
+  if (window) flipRows(rgba, size_t(width_) * 4, height_);
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -6,11 +6,15 @@
 // three attenuation terms, cone angles and falloff; normals are not renormalised, as the fixed pipeline does not),
 // linear (and exponential) fog, texture stage 0 colour and alpha operations, alpha test, blending, depth and
 // culling. A texture argument with no texture bound reads white; specular lighting is off, as the scene never turns
-// it on. Everything is drawn into an offscreen back buffer of the chosen size; present() puts it into the window's
+// it on. A frame is drawn into an offscreen back buffer of the chosen size; present() puts it into the window's
 // drawable (pixels, so HiDPI is right), scaled to keep its aspect with black bars, and swaps. The gamma ramp is
 // always applied here, never sent to the display (which would change other programs and other monitors too, and
 // which many systems accept without doing anything): at full brightness the back buffer is copied with one
-// framebuffer blit, otherwise drawn through the ramp in the cheapest exact form.
+// framebuffer blit, otherwise drawn through the ramp in the cheapest exact form. When that pass would change
+// nothing (full brightness, a drawable of exactly the back buffer's size, a window with its own 8-bit alpha, 24-bit
+// depth and 8-bit stencil), the frame is drawn straight into the window instead, with GL's window origin at the
+// upper left so that every pixel is the one the back buffer would hold, and present() only swaps. Which of the
+// two a frame uses is chosen after each present, so a brightness change or a resize switches at the next frame.
 //
 // What reaches GL is kept small: client-memory draws that follow one another with the same vertex format, stride,
 // primitive type and state are held back and sent as one submission (their vertices copied one after the other into
@@ -63,8 +67,14 @@ class GlDevice : public GraphicsDevice {
   static std::unique_ptr<GlDevice> create(win::Window& window, int width, int height, std::string* error = nullptr);
   ~GlDevice() override;
 
-  // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed.
+  // The back buffer as 8-bit RGBA, top row first (before the gamma ramp). False when reading failed. A frame drawn
+  // into the window can be read until present(), after it only when keepNextFrame() was called before it (else
+  // false: the window's back buffer is undefined after the swap).
   bool readPixels(std::vector<uint8_t>* rgba);
+  // The next frame stays readable after its present(): drawn into the window, it is copied out before the swap.
+  void keepNextFrame() { keepNext_ = true; }
+  // The frame being drawn goes straight into the window (see above).
+  bool drawsIntoWindow() const { return direct_; }
   // What present() would show in a drawable of dw x dh pixels (letterboxed, through the gamma ramp), as 8-bit
   // RGBA, top row first.
   bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
@@ -103,6 +113,7 @@ class GlDevice : public GraphicsDevice {
                             // fragment was drawn over them (of one unblended draw, at most one a pixel)
   };
   // From the next draw on, every submission is counted: the stencil counts each one's fragments in every pixel.
+  // The counted frame is drawn into the back buffer: begin before its first clear.
   void beginFragmentCount();
   // The draws counted since beginFragmentCount, and per pixel (top row first) the fragments produced there, up to
   // 255. Counting stops.
@@ -158,7 +169,12 @@ class GlDevice : public GraphicsDevice {
   bool makeBackBuffer(int width, int height);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
-  // Back to the back buffer after presentPass; everything only when a program pass ran.
+  // Where the next frame is drawn: into the window when the present pass would change nothing, else the back buffer.
+  void chooseTarget();
+  void setTarget(bool window);
+  // The window's back buffer (drawn directly) into the offscreen one, turned over to its row order.
+  void copyWindowToBackBuffer();
+  // Back to the frame's target after presentPass; everything only when a program pass ran.
   void resumeDrawing();
   // Brings GL and the shader's uniforms up to the recorded state; false when the draw cannot be made.
   bool prepareDraw(uint32_t stride);
@@ -238,6 +254,11 @@ class GlDevice : public GraphicsDevice {
   GammaPass gammaPass_ = GammaPass::Copy;
   int gammaLevel_ = 255;         // for GammaPass::Scale
   bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back
+  bool windowUsable_ = false;    // the window has 8-bit alpha, 24-bit depth, 8-bit stencil; GL can turn its y over
+  bool direct_ = false;          // the frame is drawn straight into the window
+  bool keepNext_ = false;        // see keepNextFrame
+  bool shownDirect_ = false;     // the frame presented last was drawn into the window, and nothing was drawn since
+  bool frameKept_ = false;       // it was copied into the back buffer before the swap
   bool drawing_ = true;
   bool immutableTextures_ = false;  // glTexStorage2D is there (GL 4.2 or ARB_texture_storage)
 

@@ -77,6 +77,9 @@ inline void sendVec2s(GlDevice& d, Cached<float, N>& c, const float* v, int coun
   if (changes(d, c, v, count * 2)) glUniform2fv(c.loc, count, v);
 }
 
+// Turns rows of row bytes over, the last first.
+void flipRows(std::vector<uint8_t>* data, size_t row, int rows);
+
 // Blending factor, compare function, primitive type and addressing mode in GL's terms.
 GLenum blendFactor(uint32_t b);
 // A blend factor as a draw laying two textures reads it: its source alpha is the coverage, the second output's.

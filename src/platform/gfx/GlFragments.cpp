@@ -18,6 +18,8 @@ void GlDevice::beginFragmentCount() {
   batchingBeforeCount_ = batching_;
   batching_ = false;  // one submission per draw, so each is counted with its own state
   counting_ = true;
+  // Counted frames are drawn into the back buffer, whose stencil can be read after present.
+  setTarget(false);
   const size_t pixels = size_t(width_) * height_;
   producedPerPixel_.assign(pixels, 0);
   stencilRead_.resize(pixels);

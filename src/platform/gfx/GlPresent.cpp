@@ -122,6 +122,7 @@ void GlDevice::presentPass(uint32_t target, int dw, int dh) {
     return;
   }
   programPassRan_ = true;
+  if (direct_) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);  // the pass's quad is in GL's own terms
   glViewport(r.x, r.y, r.width, r.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -141,9 +142,33 @@ void GlDevice::presentPass(uint32_t target, int dw, int dh) {
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+void GlDevice::chooseTarget() {
+  int dw = 0, dh = 0;
+  window_.drawableSize(&dw, &dh);
+  setTarget(windowUsable_ && gammaPass_ == GammaPass::Copy && !counting_ && dw == width_ && dh == height_);
+}
+
+void GlDevice::setTarget(bool window) {
+  if (window == direct_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
+  direct_ = window;
+  // The window is stored bottom row first, the back buffer top row first (see the vertex shader). An upper-left
+  // origin turns the window's y over in GL itself, with the facing and the rasteriser's edge rule, so the pixels
+  // drawn are the back buffer's exactly.
+  glClipControl(window ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+}
+
+void GlDevice::copyWindowToBackBuffer() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
 void GlDevice::resumeDrawing() {
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
   if (!programPassRan_) return;  // a blit changes no other state
+  if (direct_) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glBindVertexArray(vao_);
@@ -156,14 +181,42 @@ void GlDevice::present() {
   flush();
   int dw = 0, dh = 0;
   window_.drawableSize(&dw, &dh);
-  presentPass(0, std::max(dw, 0), std::max(dh, 0));
+  dw = std::max(dw, 0);
+  dh = std::max(dh, 0);
+  if (shownDirect_) {
+    // Nothing drawn since the last frame, which was drawn into the window and is gone from its back buffer: it is
+    // shown again from its copy when it was kept, else from the window's front buffer.
+    if (frameKept_) {
+      presentPass(0, dw, dh);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_FRONT);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glReadBuffer(GL_BACK);
+    }
+  } else if (direct_) {
+    // Drawn into the window: kept when asked, and passed through the present pass after all when the ramp or the
+    // drawable's size changed during the frame.
+    shownDirect_ = true;
+    const bool asIs = gammaPass_ == GammaPass::Copy && dw == width_ && dh == height_;
+    frameKept_ = keepNext_ || !asIs;
+    if (frameKept_) copyWindowToBackBuffer();
+    if (!asIs) presentPass(0, dw, dh);
+  } else {
+    presentPass(0, dw, dh);
+  }
+  keepNext_ = false;
   window_.swap();
   resumeDrawing();
+  chooseTarget();
 }
 
 bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
   if (dw <= 0 || dh <= 0) return false;
   flush();
+  if (shownDirect_ && !frameKept_) return false;
+  if (direct_ && !shownDirect_) copyWindowToBackBuffer();
   GLuint fb = 0, tex = 0;
   glGenFramebuffers(1, &fb);
   glGenTextures(1, &tex);
@@ -180,8 +233,7 @@ bool GlDevice::readPresented(int dw, int dh, std::vector<uint8_t>* rgba) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, dw, dh, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     // The window's rows run bottom up; hand them back top first.
-    for (int y = 0; y < dh / 2; ++y)
-      std::swap_ranges(rgba->begin() + y * row, rgba->begin() + (y + 1) * row, rgba->begin() + (dh - 1 - y) * row);
+    flipRows(rgba, row, dh);
   }
   glDeleteFramebuffers(1, &fb);
   glDeleteTextures(1, &tex);

@@ -429,6 +429,7 @@ bool GlDevice::prepareDraw(uint32_t stride) {
   uint32_t fvf = state_.fvf;
   if (vertexStride(fvf) == 0 && (fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return false;
   if (stride < static_cast<uint32_t>(layoutOf(fvf).size)) return false;
+  shownDirect_ = false;
   if (dirtyPixel_ || dirtyTexture_ || dirtyLighting_ || dirtyFormat_) useProgram();
   bool preTransformed = (fvf & kFvfXyzRhw) != 0;
   if (dirtyFixed_) {

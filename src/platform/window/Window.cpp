@@ -86,7 +86,9 @@ std::vector<DisplayMode> displayModes(int display) {
 
 namespace {
 
-void setCoreContextAttributes() {
+// depthStencil: the window's own alpha, depth and stencil, for drawing into it directly (the device checks what it
+// got).
+void setCoreContextAttributes(bool depthStencil) {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -95,7 +97,9 @@ void setCoreContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own framebuffer
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, depthStencil ? 8 : 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthStencil ? 24 : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthStencil ? 8 : 0);
 }
 
 void paintBlack(SDL_Window* w) {
@@ -112,7 +116,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
-  setCoreContextAttributes();
+  setCoreContextAttributes(true);
   if (o.accelerated >= 0) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, o.accelerated);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -139,6 +143,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o, std::string* erro
   }
   std::unique_ptr<Window> win(new Window);
   win->window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
+  if (!win->window_) {
+    // No visual with depth and stencil: the scene draws into its own framebuffer and is copied in.
+    setCoreContextAttributes(false);
+    if (o.accelerated >= 0) SDL_GL_SetAttribute(SDL_GL_ACCELERATED_VISUAL, o.accelerated);
+    win->window_ = SDL_CreateWindow(o.title.c_str(), x, y, w, h, flags);
+  }
   if (!win->window_) return fail("cannot create the window");
   win->context_ = SDL_GL_CreateContext(win->window_);
   if (!win->context_) return fail("cannot create an OpenGL 3.3 core context");
@@ -154,7 +164,8 @@ std::unique_ptr<Window> Window::adopt(uint64_t nativeWindow, int swapInterval, s
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
-  setCoreContextAttributes();
+  // A window made by someone else keeps its own visual: the scene draws into its own framebuffer.
+  setCoreContextAttributes(false);
   // SDL gives a window it did not make an OpenGL context only when asked to beforehand.
   SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
   std::unique_ptr<Window> win(new Window);

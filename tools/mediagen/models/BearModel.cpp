@@ -734,9 +734,11 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 
 // Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
 const V3 kMouthFront{-14, 1.5f, 40};
-// A paw offered for a handshake: the wrist far out in front and to the side at chest height, the paw upright.
-const V3 kShakeReach{-13, 21, 30};
-const V3 kShakePaw{0, 1.2f, 0};
+// A paw offered for a handshake: the arm nearly straight, the wrist forward and a little down, the paw upright;
+// and for the two-handed shake, the right wrist's place in front of his waist.
+const V3 kShakeReach{-11, 15, 23.5f};
+const V3 kShakeBoth{-10, 7, 23};
+const V3 kShakePaw{0, 0.7f, 0.8f};
 
 std::vector<Animation> animations(const Skeleton& sk) {
   std::vector<Animation> out;
@@ -865,13 +867,15 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: offers a handshake to the viewer: stands upright and still, the right arm stretched well out
-     // at chest height, forearm level, the paw open and upright; head tilted, a smile; the left arm hangs relaxed.
-     // The offered paw pumps gently up and down.
+  {  // shake_hand_1: offers a handshake to the viewer: a small bow of the body and the head toward him, a big
+     // smile, and the right arm reaching out nearly straight, forward and a little down, the paw upright; the left arm
+     // hangs relaxed. The offered paw pumps gently up and down.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().head(0.08f, -0.2f, -0.3f)
-                  .eyes(0.3f)
-                  .jaw(0.08f)
+    B offer = B().body(0.16f)
+                  .head(-0.12f, -0.1f, -0.15f)
+                  .eyes(0.35f)
+                  .jaw(0.22f)
+                  .ears(0.2f)
                   .reachR(kShakeReach)
                   .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                   .armL(0.12f, 0.05f)
@@ -885,43 +889,47 @@ std::vector<Animation> animations(const Skeleton& sk) {
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: the same offer with the left paw, toward the tree's side, the arm held a little more out to the
-     // side so that it still looks long from the show's camera; the head tilted the other way.
+  {  // shake_hand_2: an eager two-handed shake: both paws held out together toward the viewer at his waist, upright
+     // and a little apart, with a bow of the body and the head and a big smile; the paws pump up and down.
     Animation a = anim("shake_hand_2", 2.6f);
-    B offer = B().head(0.08f, 0.2f, 0.3f)
-                  .eyes(0.3f)
-                  .jaw(0.12f)
+    B offer = B().body(0.2f)
+                  .head(-0.15f, 0, 0.15f)
+                  .eyes(0.35f)
+                  .jaw(0.25f)
                   .ears(0.2f)
-                  .reachL({-8, -23, 31})
-                  .pawL(kShakePaw.x, kShakePaw.y, kShakePaw.z)
-                  .armR(0.12f, 0.05f)
-                  .elbowR(0.15f);
+                  .reachR(kShakeBoth)
+                  .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
+                  .reachL(mirror(kShakeBoth))
+                  .pawL(kShakePaw.x, kShakePaw.y, kShakePaw.z);
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      p.move[kPawL].z += 1.5f * wave(sec, 3.0f) * w;
+      float pump = 1.5f * wave(sec, 3.0f) * w;
+      p.move[kPawR].z += pump;
+      p.move[kPawL].z += pump;
       p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.5f)) * w;
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no, no": the left paw on his hip, the right one raised at his shoulder, paw up, wagging like
-     // a finger; chin down a little, eyes shut, mouth closed, and the head turns far from side to side, tilting as it
-     // goes; the swing is at its widest at the middle of the animation.
+  {  // shake_head: "no, no thanks": he leans back a little with both paws raised in front of his chest, elbows
+     // bent, paws apart and the palms pushed out toward whoever offers; eyes shut, mouth flat, and the head turned
+     // far away from side to side, tilting as it goes; the swing is at its widest at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.12f, 0, 0).body(-0.06f).eyes(1).jaw(0).ears(-0.3f).shoulders(0.1f);
-    no.reachR({-10, 15.5f, 45}).pawR(0, 0.2f, 0).reachL({0.5f, -13.5f, 24.5f}).pawL(-0.7f, 0, 0);
+    B no = B().head(-0.05f, 0, 0).body(-0.14f).eyes(1).jaw(0).ears(-0.3f).hips(0.6f, 0, 0);
+    no.reachR({-11, 10, 34}).pawR(0, -1.0f, 0).reachL({-11, -10, 34}).pawL(0, -1.0f, 0);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
     a.layer([](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
       float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
-      p.rot[kHead].z += 0.55f * s * w;
-      p.rot[kNeck].z += 0.3f * s * w;
-      p.rot[kHead].x -= 0.3f * s * w;
+      p.rot[kHead].z += 0.65f * s * w;
+      p.rot[kNeck].z += 0.4f * s * w;
+      p.rot[kHead].x -= 0.25f * s * w;
       p.rot[kChest].z -= 0.06f * s * w;
-      // The raised paw wags from side to side, twice for every turn of the head.
-      p.move[kPawR].y += 1.8f * wave(sec, 3.6f) * w;
-      p.rot[kPawR].x += 0.35f * wave(sec, 3.6f, 0.1f) * w;
+      // The paws push out and back, twice for every turn of the head: "no, no".
+      float push = 1.2f * std::max(0.0f, wave(sec, 3.6f, 0.15f)) * w;
+      p.move[kPawR].x -= push;
+      p.move[kPawL].x -= push;
       breathe(p, sec);
     });
     out.push_back(a);
@@ -1223,7 +1231,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
      // with the elbows bent, the body leaning over the standing leg, hips swinging, head thrown back; a full spin
      // after the middle.
     Animation a = anim("firework_dance", 9);
-    B joy = B().jaw(0.4f).ears(0.3f).head(0.2f).hips(0, 0, -1.0f);
+    B joy = B().jaw(0.4f).ears(0.3f).head(0.05f).hips(0, 0, -1.0f);
     a.key(0, B())
         .key(0.08f, joy)
         .key(0.58f, joy)
@@ -1244,15 +1252,21 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kChest].z -= 0.25f * c * w;
       p.rot[kSpine].x += 0.2f * c * w;
       p.rot[kChest].x += 0.12f * c * w;
-      // Both arms up, the elbows bent and the paws high; the arm over the standing leg reaches higher.
+      // A disco jig: the arm over the standing leg flung up high, paw up; the other out to the side, bent at the
+      // elbow, the forearm swung in toward his belly. They change over with every step.
       float upL = 0.5f + 0.5f * c, upR = 1 - upL;
-      p.rot[kArmR] = lerp(p.rot[kArmR], V3{1.5f + 0.5f * upR, 0.2f, 0}, w);
-      p.rot[kArmL] = lerp(p.rot[kArmL], V3{-1.5f - 0.5f * upL, 0.2f, 0}, w);
-      p.rot[kForeR] = lerp(p.rot[kForeR], V3{1.3f - 0.5f * upR, 0.3f, 0}, w);
-      p.rot[kForeL] = lerp(p.rot[kForeL], V3{-1.3f + 0.5f * upL, 0.3f, 0}, w);
-      p.rot[kPawR].y -= 0.4f * upR * w;
-      p.rot[kPawL].y -= 0.4f * upL * w;
-      p.rot[kHead].y += 0.3f * w;
+      const V3 high{2.55f, 0.15f, 0}, highFore{0.3f, 0.25f, 0}, low{1.05f, 0.15f, 0}, lowFore{-1.5f, 0.3f, 0};
+      auto leftArm = [](V3 r) { return V3{-r.x, r.y, -r.z}; };  // a right arm's turn, for the left arm
+      p.rot[kArmR] = lerp(p.rot[kArmR], lerp(low, high, upR), w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], leftArm(lerp(low, high, upL)), w);
+      p.rot[kForeR] = lerp(p.rot[kForeR], lerp(lowFore, highFore, upR), w);
+      p.rot[kForeL] = lerp(p.rot[kForeL], leftArm(lerp(lowFore, highFore, upL)), w);
+      p.rot[kPawR].y -= 0.5f * upR * w;
+      p.rot[kPawL].y -= 0.5f * upL * w;
+      // The body turned toward the lifted knee.
+      p.rot[kChest].z += 0.2f * c * w;
+      p.rot[kPelvis].z += 0.15f * c * w;
+      p.rot[kHead].y += 0.1f * w;
       p.rot[kHead].x += 0.25f * c * w;
       p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
       p.rot[kEarR].x += 0.2f * std::fabs(c) * w;

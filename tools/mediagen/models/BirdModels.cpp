@@ -368,6 +368,8 @@ const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
 // Spread wide and raised, for landing, dancing and the fright.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
+// How far the dancing wings turn about their span, so that they show their broad face to the front.
+constexpr float kDanceTwist = -1.2f;
 
 // A pose in the albatross's own terms.
 struct A {
@@ -674,6 +676,9 @@ CharacterModel makeAlbatross() {
       p.move[aFootL].z += 3 * std::max(0.0f, -std::sin(ph * 0.5f)) * w;
       p.rot[aWingR1].x -= 0.3f * std::sin(ph * 2) * w;
       p.rot[aWingL1].x += 0.3f * std::sin(ph * 2) * w;
+      // Each wing turned about its own span before it is raised: open toward the front, not edge on.
+      for (int wing : {aWingR1, aWingL1})
+        p.rot[wing] = (M3::euler(p.rot[wing]) * M3::euler({0, kDanceTwist, 0})).toEuler();
       p.rot[aHead].y += 0.2f * std::sin(ph) * w;
       p.rot[aBody].x += 0.15f * std::sin(ph * 0.5f) * w;
     });
