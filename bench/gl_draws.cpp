@@ -157,13 +157,9 @@ constexpr float kPixelTiling = 8;  // texture repeats across the screen: 1024 / 
 constexpr int kPixelLayers = 4;    // full-screen draws a frame, so the clear weighs little
 
 // Argument: the case. Reports nanoseconds of wall time per pixel drawn (the rasteriser's threads are the time).
-void BM_FullScreenPixels(benchmark::State& state) {
-  Context* c = context();
-  if (!c || !c->device) return state.SkipWithError("no GL device");
-  GlDevice& d = *c->device;
-  const PixelCase& k = kPixelCases[state.range(0)];
-  state.SetLabel(k.name);
-  // A mip chain of a noisy, translucent image, as the scene's textures are.
+// A mip chain of a noisy, translucent image (as the scene's textures are) for the full-screen pixel benches, and the
+// states they share: no transforms, no lighting, depth, fog, alpha test or culling.
+std::unique_ptr<Texture> fullScreenSetUp(GlDevice& d) {
   std::vector<std::vector<uint8_t>> pixels;
   std::vector<ImageLevel> levels;
   uint32_t r = 7;
@@ -185,6 +181,16 @@ void BM_FullScreenPixels(benchmark::State& state) {
   d.setRenderState(RenderState::FogEnable, 0);
   d.setRenderState(RenderState::AlphaTestEnable, 0);
   d.setRenderState(RenderState::CullMode, kCullNone);
+  return texture;
+}
+
+void BM_FullScreenPixels(benchmark::State& state) {
+  Context* c = context();
+  if (!c || !c->device) return state.SkipWithError("no GL device");
+  GlDevice& d = *c->device;
+  const PixelCase& k = kPixelCases[state.range(0)];
+  state.SetLabel(k.name);
+  auto texture = fullScreenSetUp(d);
   d.setRenderState(RenderState::AlphaBlendEnable, k.blend ? 1 : 0);
   d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
   d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
@@ -225,27 +231,7 @@ void BM_SkyLayerPair(benchmark::State& state) {
   GlDevice& d = *c->device;
   const bool onePass = state.range(0) == 1;
   state.SetLabel(onePass ? "one draw" : "two draws");
-  std::vector<std::vector<uint8_t>> pixels;
-  std::vector<ImageLevel> levels;
-  uint32_t r = 7;
-  for (int size = kPixelTextureSize; size >= 1; size /= 2) {
-    std::vector<uint8_t> p(size_t(size) * size * 4);
-    for (uint8_t& b : p) b = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 16);
-    pixels.push_back(std::move(p));
-  }
-  for (int i = 0, size = kPixelTextureSize; size >= 1; ++i, size /= 2)
-    levels.push_back({size, size, pixels[size_t(i)].data()});
-  auto texture = d.createTexture(levels.data(), static_cast<int>(levels.size()));
-  const Matrix4 identity = matrixScaling(1, 1, 1);
-  d.setTransform(Transform::World, identity);
-  d.setTransform(Transform::View, identity);
-  d.setTransform(Transform::Projection, identity);
-  d.setRenderState(RenderState::Lighting, 0);
-  d.setRenderState(RenderState::ZEnable, 0);
-  d.setRenderState(RenderState::ZWriteEnable, 0);
-  d.setRenderState(RenderState::FogEnable, 0);
-  d.setRenderState(RenderState::AlphaTestEnable, 0);
-  d.setRenderState(RenderState::CullMode, kCullNone);
+  auto texture = fullScreenSetUp(d);
   d.setRenderState(RenderState::AlphaBlendEnable, 1);
   d.setRenderState(RenderState::SrcBlend, onePass ? kBlendOne : kBlendSrcAlpha);
   d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);

@@ -196,31 +196,15 @@ void SkyLayer::setStates(gfx::GraphicsDevice& device) {
 }
 
 void SkyLayer::drawTriangles(gfx::GraphicsDevice& device, const gfx::WorldVertex* vertices, int triangles) {
-  using gfx::RenderState;
   using gfx::StageState;
   if (buffer_ && triangles > 0) {
     void* p = buffer_->lock();
     std::memcpy(p, vertices, static_cast<size_t>(triangles) * 3 * sizeof(gfx::WorldVertex));
     buffer_->unlock();
   }
-  device.setRenderState(RenderState::FogEnable, 0);
-  device.setRenderState(RenderState::Lighting, 0);
-  device.setTexture(0, texture_.get());
+  setStates(device);
   device.setVertexFormat(gfx::kFvfWorldQuad);
   device.setStreamSource(buffer_.get(), sizeof(gfx::WorldVertex));
-  device.setRenderState(RenderState::ZWriteEnable, 0);
-  device.setRenderState(RenderState::ZEnable, 0);
-  device.setRenderState(RenderState::AlphaBlendEnable, 1);
-  device.setRenderState(RenderState::AlphaTestEnable, 0);
-  device.setRenderState(RenderState::SrcBlend, gfx::kBlendSrcAlpha);
-  device.setRenderState(RenderState::DestBlend, gfx::kBlendInvSrcAlpha);
-  device.setTextureStageState(0, StageState::ColorArg1, gfx::kArgTexture);
-  device.setTextureStageState(0, StageState::AlphaArg1, gfx::kArgTexture);
-  device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate2x);
-  device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpModulate);
-  device.setTextureStageState(0, StageState::MipFilter, gfx::kFilterPoint);
-  device.setTextureStageState(0, StageState::MinFilter, gfx::kFilterLinear);
-  device.setTextureStageState(0, StageState::MagFilter, gfx::kFilterLinear);
   if (buffer_ && triangles > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, triangles);
   device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate);
   device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpModulate);

@@ -88,6 +88,28 @@ TEST_F(CaptureTest, FrameShowsSkyCubeAndBlendedQuad) {
   EXPECT_GT(face[0] + face[1] + face[2], 150);
 }
 
+// How two frames of the same size differ: the largest difference of any channel, and how many pixels differ at all
+// and by more than one level. False when either cannot be read or their sizes differ.
+struct FrameDifference {
+  int worst = 0;
+  size_t pixels = 0, differing = 0, beyondOne = 0;
+};
+bool compareFrames(const fs::path& first, const fs::path& second, FrameDifference* out) {
+  int wa = 0, ha = 0, wb = 0, hb = 0;
+  std::vector<uint8_t> a, b;
+  if (!readPng(first, &wa, &ha, &a) || !readPng(second, &wb, &hb, &b) || a.size() != b.size()) return false;
+  *out = {};
+  out->pixels = a.size() / 4;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int d = 0;
+    for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+    out->worst = std::max(out->worst, d);
+    out->differing += d != 0;
+    out->beyondOne += d > 1;
+  }
+  return true;
+}
+
 // The sky that the far sea paints over is left out (its cells, or the far part of a cell cut across). The frames
 // match those drawn with all of it: the cut moves the sky's remaining vertices nowhere, but the new corners of a
 // cut cell carry colours and texture positions mixed from the old ones, so a pixel may round to the next level.
@@ -115,22 +137,11 @@ TEST_F(CaptureTest, LeavingOutTheSkyUnderTheSeaKeepsTheFrames) {
     EXPECT_EQ(readFile(dir_ / "cut.trace"), readFile(dir_ / "all.trace")) << r.name;
     for (double t : r.shots) {
       const std::string shot = std::to_string(int(t)) + ".png";
-      int wa = 0, ha = 0, wb = 0, hb = 0;
-      std::vector<uint8_t> a, b;
-      ASSERT_TRUE(readPng(dir_ / ("cut" + shot), &wa, &ha, &a));
-      ASSERT_TRUE(readPng(dir_ / ("all" + shot), &wb, &hb, &b));
-      ASSERT_EQ(a.size(), b.size());
-      int worst = 0;
-      size_t differing = 0;
-      for (size_t i = 0; i < a.size(); i += 4) {
-        int d = 0;
-        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-        worst = std::max(worst, d);
-        differing += d != 0;
-      }
-      std::printf("%s at %g s: %zu of %zu pixels differ, by at most %d\n", r.name, t, differing, a.size() / 4, worst);
-      EXPECT_LE(worst, 1) << r.name << " at " << t;
-      EXPECT_LE(differing, a.size() / 4 / 1000) << r.name << " at " << t;
+      FrameDifference d;
+      ASSERT_TRUE(compareFrames(dir_ / ("cut" + shot), dir_ / ("all" + shot), &d)) << r.name << " at " << t;
+      std::printf("%s at %g s: %zu of %zu pixels differ, by at most %d\n", r.name, t, d.differing, d.pixels, d.worst);
+      EXPECT_LE(d.worst, 1) << r.name << " at " << t;
+      EXPECT_LE(d.differing, d.pixels / 1000) << r.name << " at " << t;
     }
   }
 }
@@ -162,26 +173,13 @@ TEST_F(CaptureTest, TheSkyInOneDrawKeepsTheFramesOfTwo) {
     EXPECT_EQ(readFile(dir_ / "one.trace"), readFile(dir_ / "two.trace")) << r.name;
     for (double t : r.shots) {
       const std::string shot = std::to_string(int(t)) + ".png";
-      int wa = 0, ha = 0, wb = 0, hb = 0;
-      std::vector<uint8_t> a, b;
-      ASSERT_TRUE(readPng(dir_ / ("one" + shot), &wa, &ha, &a));
-      ASSERT_TRUE(readPng(dir_ / ("two" + shot), &wb, &hb, &b));
-      ASSERT_EQ(a.size(), b.size());
-      int worst = 0;
-      size_t differing = 0, beyondOne = 0;
-      for (size_t i = 0; i < a.size(); i += 4) {
-        int d = 0;
-        for (size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-        worst = std::max(worst, d);
-        differing += d != 0;
-        beyondOne += d > 1;
-      }
-      const size_t pixels = a.size() / 4;
-      std::printf("%s at %g s: %zu of %zu pixels differ, %zu by more than 1, by at most %d\n", r.name, t, differing,
-                  pixels, beyondOne, worst);
-      EXPECT_LE(worst, 2) << r.name << " at " << t;
-      EXPECT_LE(beyondOne, pixels / 500) << r.name << " at " << t;
-      EXPECT_LE(differing, pixels / 3) << r.name << " at " << t;
+      FrameDifference d;
+      ASSERT_TRUE(compareFrames(dir_ / ("one" + shot), dir_ / ("two" + shot), &d)) << r.name << " at " << t;
+      std::printf("%s at %g s: %zu of %zu pixels differ, %zu by more than 1, by at most %d\n", r.name, t, d.differing,
+                  d.pixels, d.beyondOne, d.worst);
+      EXPECT_LE(d.worst, 2) << r.name << " at " << t;
+      EXPECT_LE(d.beyondOne, d.pixels / 500) << r.name << " at " << t;
+      EXPECT_LE(d.differing, d.pixels / 3) << r.name << " at " << t;
     }
   }
 }
