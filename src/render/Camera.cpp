@@ -36,10 +36,10 @@ void Camera::endFrame(gfx::GraphicsDevice& device) const {
   device.endScene();
 }
 
-void Camera::setProjection(gfx::GraphicsDevice& device, float nearPlane, float farPlane) const {
+void Camera::setProjection(gfx::GraphicsDevice& device, float nearPlane, float farPlane) {
   const float aspect = float(device.backBufferWidth()) / float(device.backBufferHeight());
-  device.setTransform(gfx::Transform::Projection,
-                      matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane));
+  projection_ = matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane);
+  device.setTransform(gfx::Transform::Projection, projection_);
 }
 
 void resetWorldTransform(gfx::GraphicsDevice& device) {

@@ -29,10 +29,14 @@ class Camera : public MotionFrame {
   void endFrame(gfx::GraphicsDevice& device) const;
   // Perspective pi/4 at the back buffer's aspect: near 20 and far 10000 once the device objects are restored (the
   // device's first projection, while the loading screen is up, has near 10 and far 1200).
-  void setProjection(gfx::GraphicsDevice& device, float nearPlane = kProjectionNear,
-                     float farPlane = kProjectionFar) const;
+  void setProjection(gfx::GraphicsDevice& device, float nearPlane = kProjectionNear, float farPlane = kProjectionFar);
   // The view matrix beginFrame sets.
   Matrix4 viewMatrix() const;
+  // The projection setProjection last set (the identity before).
+  const Matrix4& projectionMatrix() const { return projection_; }
+
+ private:
+  Matrix4 projection_;
 };
 
 // The process-wide camera; a plain object (no work at static initialisation).

@@ -14,6 +14,7 @@
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
 #include "render/Sprite.h"
+#include "render/ViewVolume.h"
 #include "scene/Bear.h"
 #include "scene/Birds.h"
 #include "scene/IceFloe.h"
@@ -214,9 +215,14 @@ void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
     for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
   if (!(gPartsLeftOut & kPartSea)) water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();
-  if (!(gPartsLeftOut & kPartMeshes))
+  if (!(gPartsLeftOut & kPartMeshes)) {
+    // What lies wholly outside the view is not drawn (the camera's view and projection are the device's).
+    const ViewVolume volume(cam.viewMatrix(), cam.projectionMatrix(), device.backBufferWidth(),
+                            device.backBufferHeight());
+    CullingScope culling(volume);
     for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &planes})
       for (auto& o : *list) o->drawMeshes(device);
+  }
   if (!(gPartsLeftOut & kPartSea)) water.drawSurface(cam, device);
 }
 
