@@ -8,9 +8,10 @@ namespace {
 
 const ViewVolume* gCullingVolume = nullptr;
 
-// Rounding room, relative to the size of a corner's clip coordinates: the device works them out in floats, in
-// its own order, and this test in doubles.
-constexpr double kRounding = 1e-3;
+// Rounding room, relative to the size of a corner's clip coordinates: the device works them out in floats (a
+// few parts in ten million), in its own order, and this test in doubles. Far off, the far plane lies within a
+// part in ten thousand of w, so the room cannot be much wider.
+constexpr double kRounding = 1e-5;
 constexpr int kClipPlanes = 6;
 
 }  // namespace
