@@ -32,7 +32,8 @@ bool outsideCullingVolume(const Matrix4& world, const Vec3& lo, const Vec3& hi);
 // Sets the volume for its lifetime and clears it after.
 class CullingScope {
  public:
-  explicit CullingScope(const ViewVolume& volume) { setCullingVolume(&volume); }
+  // nullptr: nothing is skipped in the scope.
+  explicit CullingScope(const ViewVolume* volume) { setCullingVolume(volume); }
   ~CullingScope() { setCullingVolume(nullptr); }
   CullingScope(const CullingScope&) = delete;
   CullingScope& operator=(const CullingScope&) = delete;

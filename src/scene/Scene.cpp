@@ -213,16 +213,14 @@ void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   // draw where the device can lay one texture over another.
   if (!(gPartsLeftOut & kPartSky) && !(skyOnePass() && cloudLayers[0].drawWith(device, cloudLayers[1], cam)))
     for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
+  // From here, in a frame the camera has begun, what lies wholly outside its view is not drawn.
+  const ViewVolume volume = cam.frameVolume(device);
+  CullingScope culling(cam.framesOn(device) ? &volume : nullptr);
   if (!(gPartsLeftOut & kPartSea)) water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();
-  if (!(gPartsLeftOut & kPartMeshes)) {
-    // What lies wholly outside the view is not drawn (the camera's view and projection are the device's).
-    const ViewVolume volume(cam.viewMatrix(), cam.projectionMatrix(), device.backBufferWidth(),
-                            device.backBufferHeight());
-    CullingScope culling(volume);
+  if (!(gPartsLeftOut & kPartMeshes))
     for (ObjectList* list : {&bears, &gulls, &props, &iceFloes, &floeGroup, &planes})
       for (auto& o : *list) o->drawMeshes(device);
-  }
   if (!(gPartsLeftOut & kPartSea)) water.drawSurface(cam, device);
 }
 

@@ -251,7 +251,7 @@ TEST_F(DrawingTest, OutOfViewASubmodelSetsEveryStateButFillsAndDrawsNothing) {
     device.clearRecord();
     gBound.clear();
     {
-      CullingScope culling(volume);
+      CullingScope culling(&volume);
       m.draw(device, cache);
     }
     std::vector<Call> calls;

@@ -183,7 +183,7 @@ TEST_F(MeshRecordTest, OutOfViewEverySubsetSetsItsStatesButDrawsNothing) {
     rememberBoundTexture("");
     device.clearRecord();
     {
-      CullingScope culling(volume);
+      CullingScope culling(&volume);
       r.draw(device);
     }
     std::vector<Call> calls;

@@ -56,7 +56,7 @@ TEST(ViewVolume, NothingIsOutsideWhileNoVolumeIsSet) {
   EXPECT_FALSE(outsideCullingVolume(Matrix4::identity(), lo, hi));
   {
     const ViewVolume volume = originView();
-    CullingScope scope(volume);
+    CullingScope scope(&volume);
     EXPECT_TRUE(outsideCullingVolume(Matrix4::identity(), lo, hi));
   }
   EXPECT_FALSE(outsideCullingVolume(Matrix4::identity(), lo, hi));
