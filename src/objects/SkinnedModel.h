@@ -101,7 +101,8 @@ class SkinnedModel {
   int64_t sequenceAt(int s) const;
   void computeAdjustments();
   void poseForBlend(BonePose& pose, const mdl::Image* img, int64_t records, float f, int64_t seq);
-  void drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureCache& cache, int64_t submodel);
+  void drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureCache& cache, int64_t submodel,
+                    const Matrix4& world);
 
   std::string name_;
   const ModelEntry* entry_ = nullptr;

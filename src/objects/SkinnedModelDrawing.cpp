@@ -6,6 +6,7 @@
 
 #include "objects/SkinnedModel.h"
 #include "objects/SkinnedModel_local.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 
@@ -73,7 +74,8 @@ Matrix4 SkinnedModel::worldMatrix() const {
 
 void SkinnedModel::draw(gfx::GraphicsDevice& device, const ModelTextureCache& textures) {
   if (!entry_ || !vertexBuffer_) return;
-  device.setTransform(gfx::Transform::World, worldMatrix());
+  const Matrix4 world = worldMatrix();
+  device.setTransform(gfx::Transform::World, world);
   const Image& m = main();
   int parts = readI32(m, kHdrBodyPartCount);
   if (parts == 0) return;
@@ -89,12 +91,14 @@ void SkinnedModel::draw(gfx::GraphicsDevice& device, const ModelTextureCache& te
   int64_t partsAt = readI32(m, kHdrBodyPartOffset);
   for (int p = 0; p < parts; ++p) {
     int64_t at = partsAt + int64_t{p} * kBodyPartSize;
-    drawSubmodel(device, textures, readI32(m, at + kBodySubmodelOffset) + int64_t{shownSubmodel(p)} * kSubmodelSize);
+    drawSubmodel(device, textures, readI32(m, at + kBodySubmodelOffset) + int64_t{shownSubmodel(p)} * kSubmodelSize,
+                 world);
   }
   device.setTransform(gfx::Transform::World, Matrix4::identity());
 }
 
-void SkinnedModel::drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureCache& cache, int64_t sub) {
+void SkinnedModel::drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureCache& cache, int64_t sub,
+                                const Matrix4& world) {
   const Image& m = main();
   const Image& t = textures();
   const skinned::PoseScratch& pose = skinned::poseScratch();
@@ -107,23 +111,33 @@ void SkinnedModel::drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureC
     return texBase + int64_t{readI16(t, skinRow + 2 * readI32(m, mesh + kMeshSkinRef))} * kTextureSize;
   };
 
-  // Vertices into model space.
+  // Vertices into model space, and the box they span as drawn (y turned over).
   int vertices = readI32(m, sub + kSubVertexCount);
   int64_t vbones = readI32(m, sub + kSubVertexBoneOffset), verts = readI32(m, sub + kSubVertexOffset);
+  float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (int i = 0; i < vertices; ++i) {
     const BoneMatrix& bm = pose.bones[readU8(m, vbones + i)];
     float v[3];
     std::memcpy(v, m.data() + verts + int64_t{i} * 12, 12);
-    for (int r = 0; r < 3; ++r)
-      gDraw.transformed[i][r] = bm.m[r][0] * v[0] + bm.m[r][1] * v[1] + bm.m[r][2] * v[2] + bm.m[r][3];
+    float* p = gDraw.transformed[i];
+    for (int r = 0; r < 3; ++r) p[r] = bm.m[r][0] * v[0] + bm.m[r][1] * v[1] + bm.m[r][2] * v[2] + bm.m[r][3];
+    const float drawn[3] = {p[0], -p[1], p[2]};
+    for (int r = 0; r < 3; ++r) {
+      lo[r] = i == 0 ? drawn[r] : std::min(lo[r], drawn[r]);
+      hi[r] = i == 0 ? drawn[r] : std::max(hi[r], drawn[r]);
+    }
   }
+  // A submodel out of view skips its lighting, its triangles and its draws; every state is still set as drawing
+  // sets it, so what is drawn after sees the same device.
+  const bool outOfView =
+      vertices > 0 && outsideCullingVolume(world, Vec3{lo[0], lo[1], lo[2]}, Vec3{hi[0], hi[1], hi[2]});
 
   // Light values: the meshes take the submodel's normals consecutively.
   int meshes = readI32(m, sub + kSubMeshCount);
   int64_t meshBase = readI32(m, sub + kSubMeshOffset);
   int64_t nbones = readI32(m, sub + kSubNormalBoneOffset), norms = readI32(m, sub + kSubNormalOffset);
   int normal = 0;
-  for (int k = 0; k < meshes; ++k) {
+  for (int k = 0; k < meshes && !outOfView; ++k) {
     int64_t mesh = meshBase + int64_t{k} * kMeshSize;
     int flags = readI32(t, textureOf(mesh) + kTexFlags);
     int count = readI32(m, mesh + kMeshNormalCount);
@@ -137,48 +151,50 @@ void SkinnedModel::drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureC
   int triangles = 0;
   for (int k = 0; k < meshes; ++k) {
     int64_t mesh = meshBase + int64_t{k} * kMeshSize;
-    auto* out = static_cast<gfx::WorldVertex*>(vertexBuffer_->lock());
     int64_t tex = textureOf(mesh);
-    float scaleU = 1.0f / static_cast<float>(readI32(t, tex + kTexWidth));
-    float scaleV = 1.0f / static_cast<float>(readI32(t, tex + kTexHeight));
-    int flags = readI32(t, tex + kTexFlags);
     int first = triangles;
-    if (!(flags & kTexHidden)) {
-      int64_t cmd = readI32(m, mesh + kMeshCommandOffset);
-      for (int n = readI16(m, cmd); n != 0; n = readI16(m, cmd)) {
-        cmd += 2;
-        bool fan = n < 0;
-        int count = fan ? -n : n;
-        for (int i = 0; i < count; ++i, cmd += kCommandVertexSize) {
-          const float* p = gDraw.transformed[readI16(m, cmd)];
-          gfx::WorldVertex& v = gDraw.group[i];
-          v.x = p[0];
-          v.y = -p[1];
-          v.z = p[2];
-          v.color = greyOf(gDraw.light[readI16(m, cmd + 2)]);
-          v.u = readI16(m, cmd + 4) * scaleU;
-          v.v = readI16(m, cmd + 6) * scaleV;
-        }
-        if (count < 3) continue;
-        // The file's limits keep a submodel within the buffer; this only guards the buffer itself.
-        if ((triangles + count - 2) * 3 > kVertexCapacity) continue;
-        const gfx::WorldVertex* g = gDraw.group;
-        auto put = [&](int a, int b, int c) {
-          gfx::WorldVertex* o = out + triangles * 3;
-          o[0] = g[a];
-          o[1] = g[b];
-          o[2] = g[c];
-          ++triangles;
-        };
-        if (fan) {
-          for (int j = 0; j + 2 < count; ++j) put(j + 1, j + 2, 0);
-        } else {
-          for (int j = 0; j + 2 < count; j += 2) put(j + 1, j + 2, j);
-          for (int j = 1; j + 2 < count; j += 2) put(j, j + 2, j + 1);
+    if (!outOfView) {
+      auto* out = static_cast<gfx::WorldVertex*>(vertexBuffer_->lock());
+      float scaleU = 1.0f / static_cast<float>(readI32(t, tex + kTexWidth));
+      float scaleV = 1.0f / static_cast<float>(readI32(t, tex + kTexHeight));
+      int flags = readI32(t, tex + kTexFlags);
+      if (!(flags & kTexHidden)) {
+        int64_t cmd = readI32(m, mesh + kMeshCommandOffset);
+        for (int n = readI16(m, cmd); n != 0; n = readI16(m, cmd)) {
+          cmd += 2;
+          bool fan = n < 0;
+          int count = fan ? -n : n;
+          for (int i = 0; i < count; ++i, cmd += kCommandVertexSize) {
+            const float* p = gDraw.transformed[readI16(m, cmd)];
+            gfx::WorldVertex& v = gDraw.group[i];
+            v.x = p[0];
+            v.y = -p[1];
+            v.z = p[2];
+            v.color = greyOf(gDraw.light[readI16(m, cmd + 2)]);
+            v.u = readI16(m, cmd + 4) * scaleU;
+            v.v = readI16(m, cmd + 6) * scaleV;
+          }
+          if (count < 3) continue;
+          // The file's limits keep a submodel within the buffer; this only guards the buffer itself.
+          if ((triangles + count - 2) * 3 > kVertexCapacity) continue;
+          const gfx::WorldVertex* g = gDraw.group;
+          auto put = [&](int a, int b, int c) {
+            gfx::WorldVertex* o = out + triangles * 3;
+            o[0] = g[a];
+            o[1] = g[b];
+            o[2] = g[c];
+            ++triangles;
+          };
+          if (fan) {
+            for (int j = 0; j + 2 < count; ++j) put(j + 1, j + 2, 0);
+          } else {
+            for (int j = 0; j + 2 < count; j += 2) put(j + 1, j + 2, j);
+            for (int j = 1; j + 2 < count; j += 2) put(j, j + 2, j + 1);
+          }
         }
       }
+      vertexBuffer_->unlock();
     }
-    vertexBuffer_->unlock();
 
     device.setRenderState(gfx::RenderState::Lighting, 0);
     device.setVertexFormat(gfx::kFvfWorldQuad);
@@ -202,7 +218,7 @@ void SkinnedModel::drawSubmodel(gfx::GraphicsDevice& device, const ModelTextureC
     device.setTextureStageState(0, gfx::StageState::ColorArg1, gfx::kArgTexture);
     device.setTextureStageState(0, gfx::StageState::ColorArg2, gfx::kArgDiffuse);
     device.setTextureStageState(0, gfx::StageState::AlphaOp, gfx::kOpDisable);
-    device.drawPrimitive(gfx::Primitive::TriangleList, 3 * first, triangles - first);
+    if (!outOfView) device.drawPrimitive(gfx::Primitive::TriangleList, 3 * first, triangles - first);
   }
 }
 

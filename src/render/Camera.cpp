@@ -28,18 +28,26 @@ Matrix4 Camera::viewMatrix() const {
 void Camera::beginFrame(gfx::GraphicsDevice& device) const {
   device.clear(gfx::kClearTarget | gfx::kClearZBuffer, kSkyClearColor, 1.0f, 0);
   device.beginScene();
-  device.setTransform(gfx::Transform::View, viewMatrix());
+  frameView_ = viewMatrix();
+  frameDevice_ = &device;
+  device.setTransform(gfx::Transform::View, frameView_);
   device.setRenderState(gfx::RenderState::ZEnable, 1);
 }
 
 void Camera::endFrame(gfx::GraphicsDevice& device) const {
+  frameDevice_ = nullptr;
   device.endScene();
 }
 
-void Camera::setProjection(gfx::GraphicsDevice& device, float nearPlane, float farPlane) const {
+ViewVolume Camera::frameVolume(const gfx::GraphicsDevice& device) const {
+  return ViewVolume(frameView_, projection_, device.backBufferWidth(), device.backBufferHeight());
+}
+
+void Camera::setProjection(gfx::GraphicsDevice& device, float nearPlane, float farPlane) {
   const float aspect = float(device.backBufferWidth()) / float(device.backBufferHeight());
-  device.setTransform(gfx::Transform::Projection,
-                      matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane));
+  projection_ = matrixPerspectiveFovLH(float(std::numbers::pi / 4), aspect, nearPlane, farPlane);
+  projectionDevice_ = &device;
+  device.setTransform(gfx::Transform::Projection, projection_);
 }
 
 void resetWorldTransform(gfx::GraphicsDevice& device) {

@@ -7,6 +7,7 @@
 #include "core/Vec3.h"
 #include "platform/gfx/GraphicsDevice.h"
 #include "render/MotionFrame.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 
@@ -29,10 +30,23 @@ class Camera : public MotionFrame {
   void endFrame(gfx::GraphicsDevice& device) const;
   // Perspective pi/4 at the back buffer's aspect: near 20 and far 10000 once the device objects are restored (the
   // device's first projection, while the loading screen is up, has near 10 and far 1200).
-  void setProjection(gfx::GraphicsDevice& device, float nearPlane = kProjectionNear,
-                     float farPlane = kProjectionFar) const;
+  void setProjection(gfx::GraphicsDevice& device, float nearPlane = kProjectionNear, float farPlane = kProjectionFar);
   // The view matrix beginFrame sets.
   Matrix4 viewMatrix() const;
+  // Whether, between beginFrame and endFrame on this device, the view and the projection the device draws with
+  // are the ones this camera set; only then may draws be tested against frameVolume.
+  bool framesOn(const gfx::GraphicsDevice& device) const {
+    return frameDevice_ == &device && projectionDevice_ == &device;
+  }
+  // The clip volume of the frame begun: the view beginFrame set, the projection setProjection set.
+  ViewVolume frameVolume(const gfx::GraphicsDevice& device) const;
+
+ private:
+  Matrix4 projection_;
+  const gfx::GraphicsDevice* projectionDevice_ = nullptr;
+  // What beginFrame sent, until endFrame; kept by the const frame calls as a record of the device's state.
+  mutable Matrix4 frameView_;
+  mutable const gfx::GraphicsDevice* frameDevice_ = nullptr;
 };
 
 // The process-wide camera; a plain object (no work at static initialisation).

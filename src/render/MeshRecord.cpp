@@ -8,6 +8,7 @@
 #include "core/Matrix4d.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
+#include "render/ViewVolume.h"
 #include "render/XMeshLoader_local.h"
 
 namespace floeplay {
@@ -155,12 +156,16 @@ void MeshRecord::draw(gfx::GraphicsDevice& device) {
   using gfx::RenderState;
   using gfx::StageState;
   if (!visible) return;
-  device.setTransform(gfx::Transform::World, worldMatrix(frame, scale));
+  const Matrix4 world = worldMatrix(frame, scale);
+  device.setTransform(gfx::Transform::World, world);
   device.setTextureStageState(0, StageState::ColorArg1, gfx::kArgTexture);
   device.setTextureStageState(0, StageState::AlphaArg1, gfx::kArgTexture);
   device.setRenderState(RenderState::Lighting, 1);
   const StaticMesh* m = mesh_.get();
   if (m && m->vertexBuffer && m->indexBuffer && m->materialCount() > 0) {
+    // Out of view, every state is still set as drawing sets it, so what is drawn after sees the same device;
+    // only the triangles are left out.
+    const bool outOfView = outsideCullingVolume(world, m->boundsMin, m->boundsMax);
     for (uint32_t k = 0; k < m->materialCount() && k < m->subsets.size(); ++k) {
       drawMaterial.diffuse.a = opacity;
       device.setMaterial(drawMaterial);
@@ -193,7 +198,7 @@ void MeshRecord::draw(gfx::GraphicsDevice& device) {
       device.setStreamSource(m->vertexBuffer.get(), sizeof(gfx::MeshVertex));
       device.setIndices(m->indexBuffer.get());
       const StaticMesh::Subset& s = m->subsets[k];
-      if (s.triangleCount > 0)
+      if (s.triangleCount > 0 && !outOfView)
         device.drawIndexedPrimitive(gfx::Primitive::TriangleList, 0, s.startIndex, s.triangleCount);
     }
   }

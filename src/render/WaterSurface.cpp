@@ -1,11 +1,13 @@
 #include "render/WaterSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "core/TrigTable.h"
 #include "render/MediaFolder.h"
 #include "render/TextureCache.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 
@@ -94,7 +96,9 @@ void WaterSurface::drawFarPlane(const MotionFrame& camera, gfx::GraphicsDevice& 
   device.setRenderState(RenderState::AlphaBlendEnable, 0);
   device.setRenderState(RenderState::ZWriteEnable, 0);
   device.setRenderState(RenderState::ZEnable, 0);
-  device.drawPrimitiveUp(gfx::Primitive::TriangleStrip, 2, v, sizeof(gfx::WorldVertex));
+  const Vec3 lo{x - kFarHalf, kSeaLevel, z - kFarHalf}, hi{x + kFarHalf, kSeaLevel, z + kFarHalf};
+  if (!outsideCullingVolume(Matrix4::identity(), lo, hi))
+    device.drawPrimitiveUp(gfx::Primitive::TriangleStrip, 2, v, sizeof(gfx::WorldVertex));
   device.setRenderState(RenderState::ZWriteEnable, 1);
   device.setRenderState(RenderState::ZEnable, 1);
 }
@@ -132,14 +136,21 @@ void WaterSurface::writePatch(gfx::WorldVertex* out, float camX, float camZ, flo
       if (cellCount_ >= kWaterMaxCells) return;
       const gfx::WorldVertex p00 = corner(x, z), p01 = corner(x, z + size), p10 = corner(x + size, z),
                              p11 = corner(x + size, z + size);
-      gfx::WorldVertex* v = out + cellCount_ * 6;
+      ++cellCount_;
+      // A cell wholly out of view is left out of the list; the others keep their order.
+      const Vec3 lo{std::min({p00.x, p01.x, p10.x, p11.x}), std::min({p00.y, p01.y, p10.y, p11.y}),
+                    std::min({p00.z, p01.z, p10.z, p11.z})};
+      const Vec3 hi{std::max({p00.x, p01.x, p10.x, p11.x}), std::max({p00.y, p01.y, p10.y, p11.y}),
+                    std::max({p00.z, p01.z, p10.z, p11.z})};
+      if (outsideCullingVolume(Matrix4::identity(), lo, hi)) continue;
+      gfx::WorldVertex* v = out + drawnCells_ * 6;
       v[0] = p00;
       v[1] = p01;
       v[2] = p10;
       v[3] = p01;
       v[4] = p11;
       v[5] = p10;
-      ++cellCount_;
+      ++drawnCells_;
     }
   }
 }
@@ -160,12 +171,13 @@ void WaterSurface::drawSurface(const MotionFrame& camera, gfx::GraphicsDevice& d
   device.setTextureStageState(0, StageState::ColorOp, gfx::kOpModulate);
   device.setTextureStageState(0, StageState::AlphaOp, gfx::kOpSelectArg1);
   cellCount_ = 0;
+  drawnCells_ = 0;
   if (!buffer_) return;
   auto* out = static_cast<gfx::WorldVertex*>(buffer_->lock());
   for (const Patch& p : kPatches) writePatch(out, camera.position.x, camera.position.z, p.x0, p.x1, p.z0, p.z1, p.size);
   buffer_->unlock();
   device.setStreamSource(buffer_.get(), sizeof(gfx::WorldVertex));
-  device.drawPrimitive(gfx::Primitive::TriangleList, 0, 2 * static_cast<uint32_t>(cellCount_));
+  if (drawnCells_ > 0) device.drawPrimitive(gfx::Primitive::TriangleList, 0, 2 * static_cast<uint32_t>(drawnCells_));
 }
 
 void WaterSurface::restore(gfx::GraphicsDevice& device) {

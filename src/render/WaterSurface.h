@@ -37,7 +37,9 @@ class WaterSurface {
   void release();
 
   const std::vector<std::string>& frameNames() const { return frameNames_; }
+  // The cells the last drawSurface made, and of those the ones it drew (all but those wholly out of view).
   int cellCount() const { return cellCount_; }
+  int drawnCellCount() const { return drawnCells_; }
 
   int currentFrame = 0;
   float frameTimer = 0;  // seconds since the last image change
@@ -55,6 +57,7 @@ class WaterSurface {
   std::unique_ptr<gfx::Texture> frameTextures_[kWaterMaxFrames];
   std::unique_ptr<gfx::VertexBuffer> buffer_;
   int cellCount_ = 0;
+  int drawnCells_ = 0;
 };
 
 }  // namespace floeplay

@@ -14,6 +14,7 @@
 #include "render/Camera.h"
 #include "render/MeshRecord.h"
 #include "render/Sprite.h"
+#include "render/ViewVolume.h"
 #include "scene/Bear.h"
 #include "scene/Birds.h"
 #include "scene/IceFloe.h"
@@ -212,6 +213,9 @@ void Scene::drawMeshPass(gfx::GraphicsDevice& device) {
   // draw where the device can lay one texture over another.
   if (!(gPartsLeftOut & kPartSky) && !(skyOnePass() && cloudLayers[0].drawWith(device, cloudLayers[1], cam)))
     for (SkyLayer& layer : cloudLayers) layer.draw(device, cam);
+  // From here, in a frame the camera has begun, what lies wholly outside its view is not drawn.
+  const ViewVolume volume = cam.frameVolume(device);
+  CullingScope culling(cam.framesOn(device) ? &volume : nullptr);
   if (!(gPartsLeftOut & kPartSea)) water.drawFarPlane(cam, device);
   forgetLastSpriteTexture();
   if (!(gPartsLeftOut & kPartMeshes))

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ModelFixtures.h"
 #include "objects/SkinnedModel.h"
 #include "platform/gfx/RecordingDevice.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 namespace {
@@ -234,6 +237,46 @@ TEST_F(DrawingTest, VerticesAreCarriedByTheirBones) {
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(buffer->size(), 144000u);
   EXPECT_EQ(buffer->locks(), 1);
+}
+
+TEST_F(DrawingTest, OutOfViewASubmodelSetsEveryStateButFillsAndDrawsNothing) {
+  // The eye at the origin looking along +z; the model is drawn 1000 ahead, then 1000 behind and 5000 to the side.
+  const float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  const ViewVolume volume(matrixLookAtLH(eye, at, up),
+                          matrixPerspectiveFovLH(float(std::numbers::pi / 4), 4.0f / 3, 20, 10000), 1024, 768);
+  using Call = std::tuple<CallKind, int, uint32_t, uint32_t, uint32_t, const void*>;
+  SkinnedModel m("draw.mdl", {}, &device);
+  const auto drawAt = [&](float x, float z) {
+    m.frame.position = {x, 0, z};
+    device.clearRecord();
+    gBound.clear();
+    {
+      CullingScope culling(&volume);
+      m.draw(device, cache);
+    }
+    std::vector<Call> calls;
+    for (const gfx::CallRecord& c : device.calls())
+      if (c.kind != CallKind::DrawPrimitive && c.kind != CallKind::SetTransform)
+        calls.emplace_back(c.kind, c.index, c.a, c.b, c.c, c.ptr);
+    return calls;
+  };
+  const auto* buffer = [&] {
+    m.draw(device, cache);
+    return dynamic_cast<const gfx::MemoryVertexBuffer*>(
+        static_cast<const gfx::VertexBuffer*>(device.callsOf(CallKind::SetStreamSource)[0].ptr));
+  }();
+  ASSERT_NE(buffer, nullptr);
+  const std::vector<Call> ahead = drawAt(0, 1000);
+  EXPECT_EQ(device.draws().size(), 3u);
+  const std::vector<std::string> bound = gBound;
+  for (auto [x, z] : {std::pair{0.0f, -1000.0f}, std::pair{5000.0f, 1000.0f}}) {
+    const int locks = buffer->locks();
+    EXPECT_EQ(drawAt(x, z), ahead) << x << ", " << z;
+    EXPECT_TRUE(device.draws().empty()) << x << ", " << z;
+    EXPECT_EQ(buffer->locks(), locks);
+    EXPECT_EQ(gBound, bound);
+    EXPECT_EQ(device.state().world, Matrix4::identity());
+  }
 }
 
 TEST_F(DrawingTest, AModelWithoutBodyPartsOnlySetsItsWorldTransform) {

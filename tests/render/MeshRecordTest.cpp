@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 namespace {
@@ -164,6 +168,38 @@ TEST_F(MeshRecordTest, WorldMatrixMapsLocalZOntoForward) {
   // Local +z (0, 0, 1) scaled by 2 lands on 2 x forward = (2, 0, 0).
   EXPECT_NEAR(w.m[2][0], 2, 1e-4);
   EXPECT_NEAR(w.m[2][2], 0, 1e-4);
+}
+
+TEST_F(MeshRecordTest, OutOfViewEverySubsetSetsItsStatesButDrawsNothing) {
+  // The eye at the origin looking along +z; the quad is drawn 500 ahead, then 500 behind and 5000 to the side.
+  const float eye[3] = {0, 0, 0}, at[3] = {0, 0, 1}, up[3] = {0, 1, 0};
+  const ViewVolume volume(matrixLookAtLH(eye, at, up),
+                          matrixPerspectiveFovLH(float(std::numbers::pi / 4), 4.0f / 3, 20, 10000), 1024, 768);
+  using Call = std::tuple<gfx::CallKind, int, uint32_t, uint32_t, uint32_t, const void*>;
+  const auto drawAt = [&](float x, float z) {
+    MeshRecord r;
+    r.attach("quad.x");
+    r.frame.position.set(x, 0, z);
+    rememberBoundTexture("");
+    device.clearRecord();
+    {
+      CullingScope culling(&volume);
+      r.draw(device);
+    }
+    std::vector<Call> calls;
+    for (const gfx::CallRecord& c : device.calls())
+      if (c.kind != gfx::CallKind::DrawIndexedPrimitive) calls.emplace_back(c.kind, c.index, c.a, c.b, c.c, c.ptr);
+    return calls;
+  };
+  const std::vector<Call> ahead = drawAt(0, 500);
+  EXPECT_EQ(device.draws().size(), 3u);
+  const gfx::DeviceState after = device.state();
+  for (auto [x, z] : {std::pair{0.0f, -500.0f}, std::pair{5000.0f, 500.0f}}) {
+    EXPECT_EQ(drawAt(x, z), ahead) << x << ", " << z;
+    EXPECT_TRUE(device.draws().empty()) << x << ", " << z;
+    EXPECT_EQ(device.state().world, after.world);
+    EXPECT_EQ(device.renderState(RenderState::DitherEnable), 0u);
+  }
 }
 
 TEST_F(MeshRecordTest, RebuildForgetsEveryEntry) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <numbers>
+#include <vector>
 
 #include "core/TrigTable.h"
 #include "platform/gfx/RecordingDevice.h"
 #include "render/MediaFixture.h"
+#include "render/ViewVolume.h"
 
 namespace floeplay {
 namespace {
@@ -70,6 +74,50 @@ TEST_F(WaterTest, SurfaceIsTwoHundredSeventySixCellsAroundTheCamera) {
   EXPECT_FLOAT_EQ(maxX, 2000);
   EXPECT_FLOAT_EQ(minZ, 2000);
   EXPECT_FLOAT_EQ(maxZ, 3000);
+}
+
+TEST_F(WaterTest, InViewOnlyTheCellsOutOfViewAreLeftOutAndTheRestKeepTheirOrder) {
+  MotionFrame cam;
+  cam.position.set(1000, -140, 2000);
+  const auto cellsOf = [](const gfx::DrawRecord& d) {
+    std::vector<std::vector<float>> cells;
+    for (uint32_t c = 0; c < d.vertexCount() / 6; ++c) {
+      std::vector<float> cell;
+      for (uint32_t i = 0; i < 6; ++i) {
+        const auto v = d.vertex<gfx::WorldVertex>(c * 6 + i);
+        cell.insert(cell.end(), {v.x, v.y, v.z});
+      }
+      cells.push_back(cell);
+    }
+    return cells;
+  };
+  water.drawSurface(cam, device);
+  const std::vector<std::vector<float>> all = cellsOf(device.draws().at(0));
+  ASSERT_EQ(all.size(), 276u);
+  // The eye at the camera, looking along +z, an 800 x 600 picture.
+  const float eye[3] = {1000, -140, 2000}, at[3] = {1000, -140, 2001}, up[3] = {0, 1, 0};
+  const ViewVolume volume(matrixLookAtLH(eye, at, up),
+                          matrixPerspectiveFovLH(float(std::numbers::pi / 4), 4.0f / 3, 20, 10000), 800, 600);
+  std::vector<std::vector<float>> expected;
+  for (const std::vector<float>& cell : all) {
+    Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (size_t i = 0; i < cell.size(); i += 3) {
+      lo = {std::min(lo.x, cell[i]), std::min(lo.y, cell[i + 1]), std::min(lo.z, cell[i + 2])};
+      hi = {std::max(hi.x, cell[i]), std::max(hi.y, cell[i + 1]), std::max(hi.z, cell[i + 2])};
+    }
+    if (!volume.boxOutside(Matrix4::identity(), lo, hi)) expected.push_back(cell);
+  }
+  // The cells beside and behind the camera are out of view, most of those ahead are in it.
+  EXPECT_LT(expected.size(), 200u);
+  EXPECT_GT(expected.size(), 50u);
+  device.clearRecord();
+  {
+    CullingScope culling(&volume);
+    water.drawSurface(cam, device);
+  }
+  EXPECT_EQ(water.cellCount(), 276);
+  EXPECT_EQ(water.drawnCellCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(cellsOf(device.draws().at(0)), expected);
 }
 
 TEST_F(WaterTest, FarPlaneIsAnOpaqueBackdrop) {

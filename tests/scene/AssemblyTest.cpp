@@ -233,6 +233,51 @@ TEST_F(AssemblyTest, EveryMeshSubsetDrawsWithItsOwnTextureFrameAfterFrame) {
   EXPECT_EQ(drawFrames(3), 3u);
 }
 
+TEST_F(AssemblyTest, InAFrameTheCameraHasBegunWhatIsWhollyOutOfViewIsNotDrawn) {
+  spriteTextures().releaseAll();
+  meshStore().rebuild(&device);
+  preloadSpriteTextures(device);
+  scene().restore();
+  Scene& s = scene();
+  for (ObjectList* list : s.allLists())
+    for (auto& o : *list) o->visible = false;
+  Bear& bear = *s.bear();
+  IceFloe& floe = static_cast<IceFloe&>(*s.iceFloes.front());
+  bear.visible = floe.visible = true;
+  SkinnedModel& body = *bear.models.front();
+  MeshRecord& ice = floe.meshes.front();
+  // The camera at (0, -140, 100) faces +z; each is put ahead of it, behind it or far to its side.
+  struct Case {
+    const char* where;
+    Vec3 position;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"ahead", {0, -185, 900}, true},
+      {"behind", {0, -185, -900}, false},
+      {"far to the left", {-9000, -185, 900}, false},
+  };
+  Camera& cam = camera();
+  cam.setProjection(device);
+  const auto drawsAt = [&](const Matrix4& world) {
+    return std::count_if(device.draws().begin(), device.draws().end(),
+                         [&](const gfx::DrawRecord& d) { return d.state.world == world; });
+  };
+  for (const Case& c : cases) {
+    body.frame.position = c.position;
+    ice.frame.position = c.position.plus(Vec3{300, 100, 0});
+    for (bool begun : {true, false}) {
+      device.clearRecord();
+      if (begun) cam.beginFrame(device);
+      s.drawMeshPass(device);
+      if (begun) cam.endFrame(device);
+      const bool drawn = c.drawn || !begun;
+      EXPECT_EQ(drawsAt(body.worldMatrix()) > 0, drawn) << c.where << (begun ? "" : ", outside a frame");
+      EXPECT_EQ(drawsAt(worldMatrix(ice.frame, ice.scale)) > 0, drawn) << c.where << (begun ? "" : ", outside a frame");
+    }
+  }
+}
+
 TEST_F(AssemblyTest, TheTreeLightsTakeTurnsEveryThreeTenthsWhileOnAndStayDarkWhileOff) {
   Scene& s = scene();
   PlainObject& red = *s.floeObject(kLightsRed);
