@@ -93,8 +93,6 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   fluid_settings_setint(settings, "synth.audio-channels", 1);
   fluid_settings_setstr(settings, "player.timing-source", "sample");  // the player follows rendered time
   fluid_settings_setnum(settings, "synth.gain", kSynthGain);
-  // Only the presets pinned (see wantPresets) have their samples in memory.
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth) {
     delete_fluid_settings(settings);
@@ -107,51 +105,11 @@ bool MidiSynth::open(AudioDevice& device, const std::string& soundfont) {
   file_.reserve(kTrackBytesReserve);
   spare_.reserve(kTrackBytesReserve);
   soundfontResult_ = FLUID_FAILED;
-  {
-    std::lock_guard<std::mutex> hold(presetsLock_);
-    wanted_ = pinned_ = SmfPresets{};
-    wanted_.add(0, 0);  // every channel's program before its first program change
-    wanted_.add(SmfPresets::kDrumBank, 0);
-  }
   soundfontLoader_ = std::thread([this, synth, path = soundfont] {
     soundfontResult_ = fluid_synth_sfload(synth, path.c_str(), 1);
-    if (soundfontResult_ == FLUID_FAILED)
-      failedSoundfont_ = path;
-    else
-      pinWantedPresets();
+    if (soundfontResult_ == FLUID_FAILED) failedSoundfont_ = path;
   });
   return true;
-}
-
-void MidiSynth::wantPresets(const SmfPresets& presets) {
-  {
-    std::lock_guard<std::mutex> hold(presetsLock_);
-    wanted_.used |= presets.used;
-  }
-  // While the soundfont loads, its thread pins them; once it is in, they are pinned here.
-  if (synth_ && !soundfontLoader_.joinable() && soundfontResult_ != FLUID_FAILED) pinWantedPresets();
-}
-
-void MidiSynth::pinWantedPresets() {
-  // Rounds until nothing new is wanted: the main thread may add presets while the samples are read.
-  for (;;) {
-    SmfPresets todo;
-    {
-      std::lock_guard<std::mutex> hold(presetsLock_);
-      todo.used = wanted_.used & ~pinned_.used;
-      pinned_.used |= todo.used;
-    }
-    if (todo.used.none()) return;
-    for (int bank = 0; bank < SmfPresets::kBanks; ++bank)
-      for (int program = 0; program < SmfPresets::kPrograms; ++program) {
-        // A preset the soundfont lacks is not there to pin; the synthesizer's stand-in for it (program 0 of the
-        // bank, then of bank 0) is pinned with it.
-        if (!todo.has(bank, program)) continue;
-        if (fluid_synth_pin_preset(synthOf(synth_), soundfontResult_, bank, program) == FLUID_OK) continue;
-        fluid_synth_pin_preset(synthOf(synth_), soundfontResult_, bank == SmfPresets::kDrumBank ? bank : 0,
-                               bank == SmfPresets::kDrumBank ? 0 : program);
-      }
-  }
 }
 
 void MidiSynth::awaitSoundfont() {
@@ -161,7 +119,6 @@ void MidiSynth::awaitSoundfont() {
     releaseSynth();
     return;
   }
-  pinWantedPresets();  // those of tracks preloaded after the loader's last look
   device_->attachSource(this);
 }
 
@@ -193,11 +150,7 @@ bool MidiSynth::preload(const std::string& path) {
   for (const Preloaded& p : preloaded_)
     if (p.path == path) return true;
   Preloaded p{path, {}};
-  if (!readWhole(path, p.bytes)) return false;
-  SmfInfo info;
-  SmfPresets presets;
-  if (readSmf(p.bytes.data(), p.bytes.size(), info, nullptr, &presets)) wantPresets(presets);
-  if (preloadedBytes_ + p.bytes.size() > kMaxPreloadedBytes) return false;
+  if (!readWhole(path, p.bytes) || preloadedBytes_ + p.bytes.size() > kMaxPreloadedBytes) return false;
   preloadedBytes_ += p.bytes.size();
   preloaded_.push_back(std::move(p));
   return true;
@@ -220,9 +173,7 @@ bool MidiSynth::loadBytes(std::vector<uint8_t> bytes) {
   awaitSoundfont();
   unload();
   SmfInfo info;
-  SmfPresets presets;
-  if (!synth_ || !readSmf(bytes.data(), bytes.size(), info, nullptr, &presets)) return false;
-  wantPresets(presets);
+  if (!synth_ || !readSmf(bytes.data(), bytes.size(), info)) return false;
   fluid_player_t* player = new_fluid_player(synthOf(synth_));
   if (!player) return false;
   if (fluid_player_add_mem(player, bytes.data(), bytes.size()) != FLUID_OK) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,11 +40,6 @@ class MidiSynth final : public MixSource {
   // cannot be read or is not a playable MIDI file; no track is then loaded.
   bool load(const std::string& path);
   bool loadBytes(std::vector<uint8_t> bytes);  // the same from a file already read
-  // The soundfont's samples are read for the presets the tracks select only: those of every preloaded track (while
-  // the soundfont loads, on its thread), of a track when it is loaded, and program 0 and drum kit 0. They stay
-  // in memory until the synthesizer closes. A preset that a track selects in a way not read from its file (a
-  // system exclusive message turning a channel into drums) has its samples read when it is selected.
-  //
   // Reads a track file now, while the synthesizer is open, so that a later load of that path takes its bytes from
   // memory and the show reads no file when a track changes. Within kMaxPreloadedTracks files and
   // kMaxPreloadedBytes in all; a file that cannot be read, or is past the limits, is not kept and loads from its
@@ -76,10 +70,6 @@ class MidiSynth final : public MixSource {
   void releaseSynth();
   void startPlayerLocked();
   void publishLocked();  // the player's tick and status, for polling without the lock
-  void wantPresets(const SmfPresets& presets);
-  // Reads the samples of the presets wanted and not yet pinned (the loader's thread until it is joined, after it
-  // the main thread's).
-  void pinWantedPresets();
 
   AudioDevice* device_ = nullptr;
   void* settings_ = nullptr;     // fluid_settings_t
@@ -88,10 +78,8 @@ class MidiSynth final : public MixSource {
   std::thread soundfontLoader_;  // while the soundfont loads; only it touches the synthesizer meanwhile
   int soundfontResult_ = 0;      // the load's result, read after the join
   std::string failedSoundfont_;  // a soundfont that did not load is not tried again
-  std::mutex presetsLock_;       // wanted_, between the main thread and the soundfont's loader
-  SmfPresets wanted_, pinned_;
-  std::vector<uint8_t> file_;   // the loaded track's bytes (the player keeps its own copy)
-  std::vector<uint8_t> spare_;  // storage the next track is read into; it and file_'s trade places
+  std::vector<uint8_t> file_;    // the loaded track's bytes (the player keeps its own copy)
+  std::vector<uint8_t> spare_;   // storage the next track is read into; it and file_'s trade places
   struct Preloaded {
     std::string path;
     std::vector<uint8_t> bytes;

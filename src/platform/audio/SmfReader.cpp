@@ -1,7 +1,6 @@
 #include "platform/audio/SmfReader.h"
 
 #include <algorithm>
-#include <bitset>
 
 namespace floeplay::audio {
 
@@ -49,16 +48,8 @@ bool fail(std::string* error, const char* why) {
   return false;
 }
 
-constexpr int kChannels = 16;
-constexpr int kDrumChannel = 9;
-
-// What each channel is given across the file's tracks: the banks (bit b for bank b) and programs it selects.
-struct ChannelChoices {
-  std::bitset<SmfPresets::kPrograms> banks[kChannels], programs[kChannels];
-};
-
 // Walks one track's events; lastTick gets the absolute tick of its last event.
-bool readTrack(Cursor c, uint64_t& lastTick, std::string* error, ChannelChoices& choices) {
+bool readTrack(Cursor c, uint64_t& lastTick, std::string* error) {
   uint64_t tick = 0;
   uint8_t running = 0;
   bool any = false;
@@ -94,15 +85,11 @@ bool readTrack(Cursor c, uint64_t& lastTick, std::string* error, ChannelChoices&
       if (running == 0) return fail(error, "running status without a status byte");
       dataBytes = ((running & 0xF0) == 0xC0 || (running & 0xF0) == 0xD0) ? 0 : 1;  // status was the first
     }
-    uint8_t data[2] = {(status & 0x80) ? uint8_t(0) : status, 0};
     for (int i = 0; i < dataBytes; ++i) {
-      uint8_t& d = data[(status & 0x80) ? i : i + 1];
+      uint8_t d;
       if (!c.byte(d)) return fail(error, "track ends inside an event");
       if (d & 0x80) return fail(error, "bad data byte");
     }
-    const int channel = running & 0x0F;
-    if ((running & 0xF0) == 0xC0) choices.programs[channel].set(data[0]);
-    if ((running & 0xF0) == 0xB0 && data[0] == 0) choices.banks[channel].set(data[1]);
     any = true;
     lastTick = tick;
   }
@@ -119,7 +106,7 @@ float musicTimeUnits(uint64_t fileTicks, int division) {
   return static_cast<float>(musicTicks / kMusicTimeUnit);
 }
 
-bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error, SmfPresets* presets) {
+bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error) {
   out = SmfInfo{};
   if (data == nullptr || size < 14 || !std::equal(data, data + 4, "MThd")) return fail(error, "not a MIDI file");
   const uint32_t headerLen = be32(data + 4);
@@ -135,7 +122,6 @@ bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error,
   Cursor c{data + 8 + headerLen, size - 8 - headerLen};
   int found = 0;
   uint64_t lastTick = 0;
-  ChannelChoices choices;
   while (found < tracks) {
     if (c.left < 8) return fail(error, "missing track");
     const uint8_t* id = c.p;
@@ -144,28 +130,11 @@ bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error,
     if (len > c.left) return fail(error, "track runs past the end of the file");
     if (std::equal(id, id + 4, "MTrk")) {
       uint64_t trackLast = 0;
-      if (!readTrack(Cursor{c.p, len}, trackLast, error, choices)) return false;
+      if (!readTrack(Cursor{c.p, len}, trackLast, error)) return false;
       lastTick = std::max(lastTick, trackLast);
       ++found;
     }
     c.skip(len);  // unknown chunks are skipped
-  }
-  if (presets) {
-    for (int ch = 0; ch < kChannels; ++ch) {
-      // The state after a reset: program 0, bank 0 (the drum channel's bank select changes nothing).
-      std::bitset<SmfPresets::kPrograms> banks = choices.banks[ch], programs = choices.programs[ch];
-      banks.set(0);
-      programs.set(0);
-      for (int p = 0; p < SmfPresets::kPrograms; ++p) {
-        if (!programs.test(p)) continue;
-        if (ch == kDrumChannel) {
-          presets->add(SmfPresets::kDrumBank, p);
-          continue;
-        }
-        for (int b = 0; b < SmfPresets::kPrograms; ++b)
-          if (banks.test(b)) presets->add(b, p);
-      }
-    }
   }
   out.format = format;
   out.division = division;

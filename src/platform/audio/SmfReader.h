@@ -3,7 +3,6 @@
 // before they reach the synthesizer. Outside files are hostile: every count and length is checked against the data.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,22 +22,8 @@ constexpr int kMusicTicksPerQuarter = 768;
 constexpr int kMusicTimeUnit = 1100;
 float musicTimeUnits(uint64_t fileTicks, int division);
 
-// The synthesizer's presets a file can select, as (bank, program): bank 0..127 from a channel's bank select
-// (controller 0), bank 128 the drum kits of channel 10. Every channel starts at program 0 of its bank 0 (drums:
-// kit 0 of bank 128), and where the file sets a channel's bank and program in several places (tracks are read one
-// after the other, not in time order) every bank it gives the channel is taken with every program.
-struct SmfPresets {
-  static constexpr int kBanks = 129;  // 0..127 melodic, 128 the drum kits
-  static constexpr int kDrumBank = 128;
-  static constexpr int kPrograms = 128;
-  std::bitset<kBanks * kPrograms> used;
-  bool has(int bank, int program) const { return used.test(size_t(bank) * kPrograms + program); }
-  void add(int bank, int program) { used.set(size_t(bank) * kPrograms + program); }
-};
-
 // Reads the file held in data[0, size). Returns false with a one-line reason in error (when given) for a file
-// that is not a format 0 or 1 Standard MIDI File we can play. With presets, adds the presets the file selects.
-bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error = nullptr,
-             SmfPresets* presets = nullptr);
+// that is not a format 0 or 1 Standard MIDI File we can play.
+bool readSmf(const uint8_t* data, size_t size, SmfInfo& out, std::string* error = nullptr);
 
 }  // namespace floeplay::audio
