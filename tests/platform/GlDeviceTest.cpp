@@ -341,6 +341,61 @@ TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
   }
 }
 
+// Images that are white, grey, or grey with alpha are stored in fewer channels; drawn magnified and minified with
+// filtering, modulated and blended, they give the bytes an image of all four channels gives. The four-channel twin
+// differs in one texel of its last row and column, which no compared pixel reads.
+TEST_F(GlDeviceTest, TexturesOfFewerChannelsDrawTheSameBytes) {
+  enum class Kind { WhiteWithAlpha, GreyOpaque, GreyWithAlpha };
+  constexpr int kTex = 16;
+  auto image = [](Kind kind, int size, bool twin) {
+    std::vector<uint8_t> px(size_t(size) * size * 4);
+    for (int i = 0; i < size * size; ++i) {
+      const uint8_t v = uint8_t((i * 97 + 31) % 256), a = uint8_t((i * 53 + 7) % 256);
+      uint8_t* p = &px[size_t(i) * 4];
+      p[0] = p[1] = p[2] = kind == Kind::WhiteWithAlpha ? 255 : v;
+      p[3] = kind == Kind::GreyOpaque ? 255 : a;
+    }
+    if (twin) px[px.size() - 4] ^= 1;  // the last texel's red
+    return px;
+  };
+  auto draw = [&](Kind kind, bool twin, std::vector<uint8_t>* out) {
+    std::vector<std::vector<uint8_t>> store;
+    std::vector<ImageLevel> chain;
+    for (int s = kTex; s >= 1; s /= 2) {
+      store.push_back(image(kind, s, twin && s == kTex));
+      chain.push_back({s, s, store.back().data()});
+    }
+    auto tex = dev_->createTexture(chain.data(), int(chain.size()));
+    dev_->clear(kClearTarget, 0xFF3060C0, 1.0f, 0);
+    dev_->setTexture(0, tex.get());
+    dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+    dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
+    dev_->setTextureStageState(0, StageState::AlphaOp, kOpModulate);
+    dev_->setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+    for (StageState f : {StageState::MagFilter, StageState::MinFilter, StageState::MipFilter})
+      dev_->setTextureStageState(0, f, kFilterLinear);
+    screenQuad(0, 0, kSize, kSize, 0.5f, 0xE0C0A080);  // magnified 4 times
+    screenQuad(1, 1, 7, 7, 0.5f, 0xFFFFFFFF);          // minified, between levels 1 and 2
+    ASSERT_TRUE(dev_->readPixels(out));
+    dev_->setTexture(0, nullptr);
+  };
+  for (Kind kind : {Kind::WhiteWithAlpha, Kind::GreyOpaque, Kind::GreyWithAlpha}) {
+    SCOPED_TRACE(int(kind));
+    std::vector<uint8_t> fewer, four;
+    draw(kind, false, &fewer);
+    draw(kind, true, &four);
+    ASSERT_EQ(fewer.size(), four.size());
+    size_t differing = 0;
+    for (int y = 0; y < kSize - 8; ++y)
+      for (int x = 0; x < kSize - 8; ++x)
+        for (int c = 0; c < 4; ++c)
+          differing += fewer[(size_t(y) * kSize + x) * 4 + c] != four[(size_t(y) * kSize + x) * 4 + c];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertex) {
   ScreenVertex v[3] = {
       {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0}};
