@@ -854,6 +854,7 @@ void mixedWorldFrame(GlDevice& d) {
 // the window is readable after its present only when it was kept (the window's back buffer is gone by then).
 TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   ASSERT_TRUE(dev_->drawsIntoWindow()) << "the test window has depth, stencil and the back buffer's size";
+  EXPECT_FALSE(dev_->holdsBackBuffer());
   GammaRamp full, dim;
   for (int i = 0; i < 256; ++i) {
     full.red[i] = full.green[i] = full.blue[i] = uint16_t(i * 255);
@@ -881,6 +882,7 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   EXPECT_EQ(wrong, 0u) << wrongFlipped;
   dev_->present();
   EXPECT_FALSE(dev_->drawsIntoWindow());
+  EXPECT_TRUE(dev_->holdsBackBuffer());
   mixedWorldFrame(*dev_);
   ASSERT_TRUE(dev_->readPixels(&back));
   EXPECT_EQ(differing(window, back), 0u) << "bytes differ between the window and the back buffer";
@@ -893,9 +895,14 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   dev_->present();
   ASSERT_TRUE(dev_->readPixels(&kept));
   EXPECT_EQ(differing(window, kept), 0u) << "the kept frame differs";
+  EXPECT_TRUE(dev_->holdsBackBuffer());
+  dev_->present();  // nothing drawn since: the kept frame is shown again
+  ASSERT_TRUE(dev_->readPixels(&kept));
+  EXPECT_EQ(differing(window, kept), 0u) << "the kept frame shown again differs";
   mixedWorldFrame(*dev_);
   dev_->present();
   EXPECT_FALSE(dev_->readPixels(&kept)) << "a frame presented from the window, not kept, was read";
+  EXPECT_FALSE(dev_->holdsBackBuffer()) << "kept after the frames went back into the window";
 
   // A back buffer of another size than the window's, drawn the right way up.
   ASSERT_EQ(dev_->reset(kSize / 2, kSize / 2), kOk);
@@ -908,6 +915,7 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   EXPECT_EQ(back[kSize / 2 * 4], 0);  // the row below
   ASSERT_EQ(dev_->reset(kSize, kSize), kOk);
   EXPECT_TRUE(dev_->drawsIntoWindow());
+  EXPECT_FALSE(dev_->holdsBackBuffer());
 }
 
 // The programs built for one combination of states draw exactly what the general program draws, and are the ones

@@ -77,6 +77,8 @@ class GlDevice : public GraphicsDevice {
   void keepNextFrame() { keepNext_ = true; }
   // The frame being drawn goes straight into the window (see above).
   bool drawsIntoWindow() const { return direct_; }
+  // The offscreen back buffer is in memory (see above: not while frames go into the window and none is kept).
+  bool holdsBackBuffer() const { return fbo_ != 0; }
   // What present() would show in a drawable of dw x dh pixels (letterboxed, through the gamma ramp), as 8-bit
   // RGBA, top row first.
   bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
