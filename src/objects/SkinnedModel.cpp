@@ -89,8 +89,24 @@ SkinnedModel::SkinnedModel(const std::string& fileName, Vec3 position, gfx::Grap
   if (device) createVertexBuffer(*device);
 }
 
+namespace {
+
+// The instances' one vertex buffer, while any instance holds it, and the device it was made on.
+struct SharedVertexBuffer {
+  const gfx::GraphicsDevice* device = nullptr;
+  std::weak_ptr<gfx::VertexBuffer> buffer;
+};
+SharedVertexBuffer gSharedBuffer;
+
+}  // namespace
+
 void SkinnedModel::createVertexBuffer(gfx::GraphicsDevice& device) {
-  vertexBuffer_ = device.createVertexBuffer(kVertexBufferBytes, gfx::kFvfWorldQuad);
+  std::shared_ptr<gfx::VertexBuffer> shared = gSharedBuffer.device == &device ? gSharedBuffer.buffer.lock() : nullptr;
+  if (!shared) {
+    shared = device.createVertexBuffer(kVertexBufferBytes, gfx::kFvfWorldQuad);
+    gSharedBuffer = {&device, shared};
+  }
+  vertexBuffer_ = std::move(shared);
 }
 
 int SkinnedModel::sequenceCount() const {

@@ -65,7 +65,8 @@ class SkinnedModel {
   // Fills the bone matrices of the process-wide scratch with this instance's current pose.
   void computePose();
 
-  // The vertex buffer drawing fills: 144 000 bytes of format 0x142.
+  // The vertex buffer drawing fills: 144 000 bytes of format 0x142, one for every instance on the same device (each
+  // mesh's lock starts a fresh store, so no draw waits for or reads another's vertices).
   void createVertexBuffer(gfx::GraphicsDevice& device);
   void releaseVertexBuffer() { vertexBuffer_.reset(); }
   // Draws every body part's chosen submodel with the textures of the cache (see SkinnedModelDrawing.cpp).
@@ -116,7 +117,7 @@ class SkinnedModel {
   uint8_t blend_[kBlendInputs] = {};
   uint8_t mouth_ = 0;  // 0..64
   float adjustment_[mdl::kMaxControllers] = {};
-  std::unique_ptr<gfx::VertexBuffer> vertexBuffer_;
+  std::shared_ptr<gfx::VertexBuffer> vertexBuffer_;
 };
 
 }  // namespace floeplay

@@ -279,6 +279,29 @@ TEST_F(DrawingTest, OutOfViewASubmodelSetsEveryStateButFillsAndDrawsNothing) {
   }
 }
 
+// The instances on a device draw from one vertex buffer, which lives while any of them holds it; another device
+// gets its own.
+TEST_F(DrawingTest, InstancesOnADeviceShareOneVertexBuffer) {
+  auto streamOf = [](const gfx::RecordingDevice& d) { return d.callsOf(CallKind::SetStreamSource).back().ptr; };
+  device.clearRecord();
+  auto first = std::make_unique<SkinnedModel>("basic.mdl", Vec3{}, &device);
+  SkinnedModel second("basic.mdl", {}, &device);
+  EXPECT_EQ(device.callsOf(CallKind::CreateVertexBuffer).size(), 1u);
+  first->draw(device, cache);
+  const void* shared = streamOf(device);
+  first.reset();
+  second.draw(device, cache);  // the buffer outlives the instance that made it
+  EXPECT_EQ(streamOf(device), shared);
+  ASSERT_EQ(device.draws().size(), 2u);
+  EXPECT_EQ(device.draws()[1].vertex<WorldVertex>(1).x, 10);
+
+  gfx::RecordingDevice other;
+  SkinnedModel elsewhere("basic.mdl", {}, &other);
+  elsewhere.draw(other, cache);
+  EXPECT_EQ(other.callsOf(CallKind::CreateVertexBuffer).size(), 1u);
+  EXPECT_NE(streamOf(other), shared);
+}
+
 TEST_F(DrawingTest, AModelWithoutBodyPartsOnlySetsItsWorldTransform) {
   ModelDesc d = drawModel();
   d.bodyParts.clear();

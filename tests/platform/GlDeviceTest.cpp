@@ -341,6 +341,61 @@ TEST_F(GlDeviceTest, TextureOrientationAddressingAndMips) {
   }
 }
 
+// Images that are white, grey, or grey with alpha are stored in fewer channels; drawn magnified and minified with
+// filtering, modulated and blended, they give the bytes an image of all four channels gives. The four-channel twin
+// differs in one texel of its last row and column, which no compared pixel reads.
+TEST_F(GlDeviceTest, TexturesOfFewerChannelsDrawTheSameBytes) {
+  enum class Kind { WhiteWithAlpha, GreyOpaque, GreyWithAlpha };
+  constexpr int kTex = 16;
+  auto image = [](Kind kind, int size, bool twin) {
+    std::vector<uint8_t> px(size_t(size) * size * 4);
+    for (int i = 0; i < size * size; ++i) {
+      const uint8_t v = uint8_t((i * 97 + 31) % 256), a = uint8_t((i * 53 + 7) % 256);
+      uint8_t* p = &px[size_t(i) * 4];
+      p[0] = p[1] = p[2] = kind == Kind::WhiteWithAlpha ? 255 : v;
+      p[3] = kind == Kind::GreyOpaque ? 255 : a;
+    }
+    if (twin) px[px.size() - 4] ^= 1;  // the last texel's red
+    return px;
+  };
+  auto draw = [&](Kind kind, bool twin, std::vector<uint8_t>* out) {
+    std::vector<std::vector<uint8_t>> store;
+    std::vector<ImageLevel> chain;
+    for (int s = kTex; s >= 1; s /= 2) {
+      store.push_back(image(kind, s, twin && s == kTex));
+      chain.push_back({s, s, store.back().data()});
+    }
+    auto tex = dev_->createTexture(chain.data(), int(chain.size()));
+    dev_->clear(kClearTarget, 0xFF3060C0, 1.0f, 0);
+    dev_->setTexture(0, tex.get());
+    dev_->setRenderState(RenderState::AlphaBlendEnable, 1);
+    dev_->setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+    dev_->setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+    dev_->setTextureStageState(0, StageState::ColorOp, kOpModulate);
+    dev_->setTextureStageState(0, StageState::AlphaOp, kOpModulate);
+    dev_->setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
+    for (StageState f : {StageState::MagFilter, StageState::MinFilter, StageState::MipFilter})
+      dev_->setTextureStageState(0, f, kFilterLinear);
+    screenQuad(0, 0, kSize, kSize, 0.5f, 0xE0C0A080);  // magnified 4 times
+    screenQuad(1, 1, 7, 7, 0.5f, 0xFFFFFFFF);          // minified, between levels 1 and 2
+    ASSERT_TRUE(dev_->readPixels(out));
+    dev_->setTexture(0, nullptr);
+  };
+  for (Kind kind : {Kind::WhiteWithAlpha, Kind::GreyOpaque, Kind::GreyWithAlpha}) {
+    SCOPED_TRACE(int(kind));
+    std::vector<uint8_t> fewer, four;
+    draw(kind, false, &fewer);
+    draw(kind, true, &four);
+    ASSERT_EQ(fewer.size(), four.size());
+    size_t differing = 0;
+    for (int y = 0; y < kSize - 8; ++y)
+      for (int x = 0; x < kSize - 8; ++x)
+        for (int c = 0; c < 4; ++c)
+          differing += fewer[(size_t(y) * kSize + x) * 4 + c] != four[(size_t(y) * kSize + x) * 4 + c];
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertex) {
   ScreenVertex v[3] = {
       {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFF0000FF, 0, 0}, {0, 64, 0.5f, 1, 0xFF0000FF, 0, 0}};
@@ -799,6 +854,7 @@ void mixedWorldFrame(GlDevice& d) {
 // the window is readable after its present only when it was kept (the window's back buffer is gone by then).
 TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   ASSERT_TRUE(dev_->drawsIntoWindow()) << "the test window has depth, stencil and the back buffer's size";
+  EXPECT_FALSE(dev_->holdsBackBuffer());
   GammaRamp full, dim;
   for (int i = 0; i < 256; ++i) {
     full.red[i] = full.green[i] = full.blue[i] = uint16_t(i * 255);
@@ -826,6 +882,7 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   EXPECT_EQ(wrong, 0u) << wrongFlipped;
   dev_->present();
   EXPECT_FALSE(dev_->drawsIntoWindow());
+  EXPECT_TRUE(dev_->holdsBackBuffer());
   mixedWorldFrame(*dev_);
   ASSERT_TRUE(dev_->readPixels(&back));
   EXPECT_EQ(differing(window, back), 0u) << "bytes differ between the window and the back buffer";
@@ -838,9 +895,14 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   dev_->present();
   ASSERT_TRUE(dev_->readPixels(&kept));
   EXPECT_EQ(differing(window, kept), 0u) << "the kept frame differs";
+  EXPECT_TRUE(dev_->holdsBackBuffer());
+  dev_->present();  // nothing drawn since: the kept frame is shown again
+  ASSERT_TRUE(dev_->readPixels(&kept));
+  EXPECT_EQ(differing(window, kept), 0u) << "the kept frame shown again differs";
   mixedWorldFrame(*dev_);
   dev_->present();
   EXPECT_FALSE(dev_->readPixels(&kept)) << "a frame presented from the window, not kept, was read";
+  EXPECT_FALSE(dev_->holdsBackBuffer()) << "kept after the frames went back into the window";
 
   // A back buffer of another size than the window's, drawn the right way up.
   ASSERT_EQ(dev_->reset(kSize / 2, kSize / 2), kOk);
@@ -853,6 +915,7 @@ TEST_F(GlDeviceTest, WindowAndBackBufferDrawTheSamePixels) {
   EXPECT_EQ(back[kSize / 2 * 4], 0);  // the row below
   ASSERT_EQ(dev_->reset(kSize, kSize), kOk);
   EXPECT_TRUE(dev_->drawsIntoWindow());
+  EXPECT_FALSE(dev_->holdsBackBuffer());
 }
 
 // The programs built for one combination of states draw exactly what the general program draws, and are the ones

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,11 @@ union ProcessAudioDevice {
   ~ProcessAudioDevice() {}
 };
 ProcessAudioDevice gDevice;
+// Every thread allocates from the one heap, set before any thread starts (the renderer's, SDL's, the loading
+// threads). With an arena of its own, each thread that loads something (the soundfont, the sound effects) leaves
+// what it freed there for the rest of the run, about 5 MB; the threads allocate little once running.
+[[maybe_unused]] const bool gOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+
 }  // namespace
 
 AudioDevice& audioDevice() {

@@ -74,21 +74,8 @@ bool GlDevice::makeBackBuffer(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   width_ = width;
   height_ = height;
-  glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glGenTextures(1, &colorTex_);
-  glBindTexture(GL_TEXTURE_2D, colorTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
-  glGenRenderbuffers(1, &depthRb_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // Made whole once to learn what GL makes of it; a frame drawn into the window lets it go again (chooseTarget).
+  bool ok = ensureBackBuffer(true);
   GLint depthBits = 0, stencilBits = 0;
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
                                         &depthBits);
@@ -96,8 +83,38 @@ bool GlDevice::makeBackBuffer(int width, int height) {
                                         &stencilBits);
   depthStencil_ = {ok ? depthBits : 0, ok ? stencilBits : 0};
   glViewport(0, 0, width, height);
-  boundTexture_ = -1;
   dirtyTransforms_ = dirtyLighting_ = dirtyPixel_ = dirtyFixed_ = dirtySampler_ = dirtyFormat_ = dirtyTexture_ = true;
+  return ok;
+}
+
+bool GlDevice::ensureBackBuffer(bool depth) {
+  const bool made = fbo_ == 0 || (depth && depthRb_ == 0);
+  if (!made) return true;
+  if (!fbo_) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenTextures(1, &colorTex_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
+    boundTexture_ = -1;
+    dirtyTexture_ = true;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
+  if (depth && !depthRb_) {
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  }
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
   return ok;
 }
 
@@ -106,6 +123,8 @@ void GlDevice::releaseBackBuffer() {
   if (colorTex_) glDeleteTextures(1, &colorTex_);
   if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
   fbo_ = colorTex_ = depthRb_ = 0;
+  boundTexture_ = -1;
+  dirtyTexture_ = true;
 }
 
 Result GlDevice::reset(int width, int height) {

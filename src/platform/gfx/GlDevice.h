@@ -15,6 +15,8 @@
 // depth and 8-bit stencil), the frame is drawn straight into the window instead, with GL's window origin at the
 // upper left so that every pixel is the one the back buffer would hold, and present() only swaps. Which of the
 // two a frame uses is chosen after each present, so a brightness change or a resize switches at the next frame.
+// While frames go into the window the back buffer is not kept: it is made when a frame is to be kept or passed
+// through the present pass, and let go again once the frames drawn into the window need it no more.
 //
 // What reaches GL is kept small: client-memory draws that follow one another with the same vertex format, stride,
 // primitive type and state are held back and sent as one submission (their vertices copied one after the other into
@@ -75,6 +77,8 @@ class GlDevice : public GraphicsDevice {
   void keepNextFrame() { keepNext_ = true; }
   // The frame being drawn goes straight into the window (see above).
   bool drawsIntoWindow() const { return direct_; }
+  // The offscreen back buffer is in memory (see above: not while frames go into the window and none is kept).
+  bool holdsBackBuffer() const { return fbo_ != 0; }
   // What present() would show in a drawable of dw x dh pixels (letterboxed, through the gamma ramp), as 8-bit
   // RGBA, top row first.
   bool readPresented(int dw, int dh, std::vector<uint8_t>* rgba);
@@ -167,6 +171,9 @@ class GlDevice : public GraphicsDevice {
   bool initPresent(std::string* error);         // the present pass's vertex array and the ramp's table
   bool makePresentPrograms();                   // the present pass's programs, on the first pass that needs them
   bool makeBackBuffer(int width, int height);
+  // Makes what is missing of the back buffer at the current size: its colour, and its depth and stencil when asked
+  // (drawing into it needs them, a copy of the window does not). False when GL calls it incomplete.
+  bool ensureBackBuffer(bool depth);
   void releaseBackBuffer();
   void presentPass(uint32_t target, int dw, int dh);
   // Where the next frame is drawn: into the window when the present pass would change nothing, else the back buffer.
@@ -248,9 +255,9 @@ class GlDevice : public GraphicsDevice {
   int samplerParams_[4] = {-1, -1, -1, -1};  // min, mag, wrap s, wrap t
   std::shared_ptr<Link> link_;
   uint32_t sampler_ = 0;
-  uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
-  DepthStencilBits depthStencil_;  // as GL reports the back buffer's
-  uint32_t gammaTable_ = 0;        // 256 x 1 RGBA8: the ramp's red, green and blue outputs for each 8-bit input
+  uint32_t fbo_ = 0, colorTex_ = 0, depthRb_ = 0;  // 0 while frames are drawn into the window and none is kept
+  DepthStencilBits depthStencil_;                  // as GL reports the back buffer's
+  uint32_t gammaTable_ = 0;  // 256 x 1 RGBA8: the ramp's red, green and blue outputs for each 8-bit input
   GammaPass gammaPass_ = GammaPass::Copy;
   int gammaLevel_ = 255;         // for GammaPass::Scale
   bool programPassRan_ = false;  // the last present pass used a program, so the drawing state must come back

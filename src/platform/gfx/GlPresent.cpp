@@ -146,10 +146,14 @@ void GlDevice::chooseTarget() {
   int dw = 0, dh = 0;
   window_.drawableSize(&dw, &dh);
   setTarget(windowUsable_ && gammaPass_ == GammaPass::Copy && !counting_ && dw == width_ && dh == height_);
+  // Drawn into the window, the back buffer is needed again only to keep a frame or to pass one through the
+  // present pass: it goes until then, unless it holds the frame shown last.
+  if (direct_ && !(shownDirect_ && frameKept_)) releaseBackBuffer();
 }
 
 void GlDevice::setTarget(bool window) {
   if (window == direct_) return;
+  if (!window) ensureBackBuffer(true);
   glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
   direct_ = window;
   // The window is stored bottom row first, the back buffer top row first (see the vertex shader). An upper-left
@@ -159,6 +163,7 @@ void GlDevice::setTarget(bool window) {
 }
 
 void GlDevice::copyWindowToBackBuffer() {
+  ensureBackBuffer(false);  // the colour is all a copy needs
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
