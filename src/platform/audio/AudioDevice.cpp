@@ -31,6 +31,11 @@ ProcessAudioDevice gDevice;
 // 5 MB more, and varied from run to run.
 constexpr int kOwnMappingBytes = 128 * 1024;
 [[maybe_unused]] const bool gOwnMappings = mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) == 1;
+// With the size fixed, malloc no longer raises the free space it keeps at the heap's top either; the frames take and
+// give back a block of one to four MB there (the driver's), and below this much kept the heap would shrink and grow
+// again every frame.
+constexpr int kKeptTopBytes = 8 * 1024 * 1024;
+[[maybe_unused]] const bool gKeptTop = mallopt(M_TRIM_THRESHOLD, kKeptTopBytes) == 1;
 
 }  // namespace
 
