@@ -25,6 +25,17 @@ ProcessAudioDevice gDevice;
 // threads). With an arena of its own, each thread that loads something (the soundfont, the sound effects) leaves
 // what it freed there for the rest of the run, about 5 MB; the threads allocate little once running.
 [[maybe_unused]] const bool gOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+// Blocks from this size up are mapped on their own and given back when freed. Left to itself, malloc raises the
+// size to that of the largest such block freed (a decoded picture, 3 MB), and from then on the loading's files and
+// decoded images below it are taken from the heap, where what they leave is not given back: the peak held about
+// 5 MB more, and varied from run to run.
+constexpr int kOwnMappingBytes = 128 * 1024;
+[[maybe_unused]] const bool gOwnMappings = mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) == 1;
+// With the size fixed, malloc no longer raises the free space it keeps at the heap's top either; the frames take and
+// give back a block of one to four MB there (the driver's), and below this much kept the heap would shrink and grow
+// again every frame.
+constexpr int kKeptTopBytes = 8 * 1024 * 1024;
+[[maybe_unused]] const bool gKeptTop = mallopt(M_TRIM_THRESHOLD, kKeptTopBytes) == 1;
 
 }  // namespace
 

@@ -31,6 +31,7 @@ bool GlDevice::init(int width, int height, std::string* error) {
   glGenBuffers(1, &streamBuffer_);
   glGenSamplers(1, &sampler_);
   glBindSampler(0, sampler_);
+  makeBuiltInPrograms();  // the layering program binds the sampler to its second unit
   staging_.resize(kBatchBytes);
   first_.resize(kMaxBatchDraws);
   count_.resize(kMaxBatchDraws);

@@ -166,8 +166,9 @@ class GlDevice : public GraphicsDevice {
  private:
   explicit GlDevice(win::Window& window);
   bool init(int width, int height, std::string* error);
-  bool initPrograms(std::string* error);        // the general program (the built-in ones wait for their first draw)
+  bool initPrograms(std::string* error);        // the general program, which must link
   bool makeProgram(int i, std::string* error);  // compiles and links program i and finds its uniforms
+  void makeBuiltInPrograms();                   // after the sampler: marks the ones that fail
   bool initPresent(std::string* error);         // the present pass's vertex array and the ramp's table
   bool makePresentPrograms();                   // the present pass's programs, on the first pass that needs them
   bool makeBackBuffer(int width, int height);

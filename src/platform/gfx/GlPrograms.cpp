@@ -396,8 +396,7 @@ bool GlDevice::makeProgram(int i, std::string* error) {
 }
 
 bool GlDevice::initPrograms(std::string* error) {
-  // The general program now, as every draw can fall back on it; a built-in one when a draw first needs it, so the
-  // combinations a run never draws with cost neither the time to compile them nor the driver's memory.
+  // The general program first: every draw can fall back on it, so it must link.
   static_assert(1 + kBuiltInProgramCount <= kMaxPrograms);
   programUniforms_ = std::make_unique<Uniforms[]>(kMaxPrograms);
   programCount_ = 1 + kBuiltInProgramCount;
@@ -406,6 +405,16 @@ bool GlDevice::initPrograms(std::string* error) {
   u_ = &programUniforms_[0];
   glUseProgram(program_);
   return true;
+}
+
+void GlDevice::makeBuiltInPrograms() {
+  // Every built-in program at the start, before anything is loaded: the show draws with all of them in its first
+  // frames, and each compile holds several MB of Mesa's working memory for a moment. Made here, on a small heap,
+  // that memory is reused by the loading; made on the first draws, it came on top of everything loaded. One that
+  // fails leaves its draws to the general program (the same colours).
+  for (int i = 1; i < programCount_; ++i)
+    if (!makeProgram(i, nullptr)) programFailed_[i] = true;
+  glUseProgram(program_);
 }
 
 namespace {
