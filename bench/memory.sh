@@ -20,22 +20,11 @@ runs=${MEMORY_RUNS:-opening fireworks}
 fps=60
 
 first=$(cd "$1" && pwd)
-work=$(mktemp -d)
-xpid=
-cleanup() {
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-folder=$work/install
-"$first/bench/bench_scene" --make-folder "$folder" >/dev/null
+. "$(dirname "$0")/lib.sh"
+bench_work "$first"
 
-d=90
-while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
-Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-export DISPLAY=:$d SDL_AUDIODRIVER=dummy
+bench_xvfb "$size"
+export SDL_AUDIODRIVER=dummy
 threads=$(taskset -c "$cores" nproc)
 export LP_NUM_THREADS=$threads
 tick=$(getconf CLK_TCK)

@@ -52,17 +52,8 @@ for f in "$capture" "$preload" "$build/bench/bench_scene" ${before:+"$before/flo
   [ -e "$f" ] || { echo "peers.sh: $f is missing; build first (cmake --build $build)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xpid=
-mpid=
-cleanup() {
-  [ -n "$mpid" ] && kill -9 "$mpid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-folder=$work/install
-"$build/bench/bench_scene" --make-folder "$folder"
+. "$root/bench/lib.sh"
+bench_work "$build"
 
 pin=()
 if [ "$cores" -gt 0 ]; then
@@ -129,12 +120,6 @@ stop() {
   wait "$1" 2>/dev/null || true
 }
 
-free_display() {
-  local d=90
-  while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
-  echo "$d"
-}
-
 : >"$rows"
 wants() { [[ "$programs" == *" $1 "* ]]; }
 # floeplay_rows SIZE LABEL-SUFFIX CAPTURE: Floeplay's rows for one build.
@@ -149,11 +134,7 @@ floeplay_rows() {
 }
 for _ in $(seq "$repeats"); do
   for size in $sizes; do
-    d=$(free_display)
-    Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-    export DISPLAY=:$d
+    bench_xvfb "$size"
     floeplay_rows "$size" "" "$capture"
     [ -n "$before" ] && floeplay_rows "$size" "-before" "$before/floeplay-capture"
     if wants atlantis; then measure "atlantis" "$size" - "$hacks/atlantis" -root -delay 0; fi
@@ -165,11 +146,7 @@ for _ in $(seq "$repeats"); do
 done
 
 # Start-up: from launch to the first scene frame (a run of one frame, and its teardown), best of three.
-d=$(free_display)
-Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-export DISPLAY=:$d
+bench_xvfb 1024x768
 best=
 for _ in 1 2 3; do
   t0=$(date +%s%N)

@@ -25,27 +25,13 @@ for f in "$capture" "$preload" "$build/bench/bench_scene"; do
 done
 command -v Xvfb >/dev/null || { echo "threads.sh: Xvfb is missing" >&2; exit 1; }
 
-work=$(mktemp -d)
-xpid=
-mpid=
-cleanup() {
-  [ -n "$mpid" ] && kill -9 "$mpid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-folder=$work/install
-"$build/bench/bench_scene" --make-folder "$folder"
+. "$root/bench/lib.sh"
+bench_work "$build"
 
 threads=$(taskset -c "$cores" nproc)
 export LP_NUM_THREADS=$threads SDL_AUDIODRIVER=dummy
 tick=$(getconf CLK_TCK)
-d=90
-while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
-Xvfb ":$d" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-export DISPLAY=:$d
+bench_xvfb "$size"
 
 # Ticks of the main thread and of llvmpipe's threads: "main raster".
 ticks() {

@@ -21,8 +21,9 @@ union ProcessAudioDevice {
   ~ProcessAudioDevice() {}
 };
 ProcessAudioDevice gDevice;
-// Every thread allocates from the one heap, set before any thread starts (the renderer's, SDL's, the loading
-// threads). With an arena of its own, each thread that loads something (the soundfont, the sound effects) leaves
+// How malloc runs for the whole process: namespace-scope initialisers of a file every program links, so they run
+// before main and before any thread exists (the renderer's, SDL's, the loading threads). Every thread allocates from
+// the one heap: with an arena of its own, each thread that loads something (the soundfont, the sound effects) leaves
 // what it freed there for the rest of the run, about 5 MB; the threads allocate little once running.
 [[maybe_unused]] const bool gOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
 // Blocks from this size up are mapped on their own and given back when freed. Left to itself, malloc raises the
