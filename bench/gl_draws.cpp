@@ -158,7 +158,8 @@ constexpr int kPixelLayers = 4;    // full-screen draws a frame, so the clear we
 
 // Argument: the case. Reports nanoseconds of wall time per pixel drawn (the rasteriser's threads are the time).
 // A mip chain of a noisy, translucent image (as the scene's textures are) for the full-screen pixel benches, and the
-// states they share: no transforms, no lighting, depth, fog, alpha test or culling.
+// states they share: no transforms, no lighting, depth, fog, alpha test or culling, and the image on stage 0
+// with texture and diffuse as its arguments.
 std::unique_ptr<Texture> fullScreenSetUp(GlDevice& d) {
   std::vector<std::vector<uint8_t>> pixels;
   std::vector<ImageLevel> levels;
@@ -181,6 +182,11 @@ std::unique_ptr<Texture> fullScreenSetUp(GlDevice& d) {
   d.setRenderState(RenderState::FogEnable, 0);
   d.setRenderState(RenderState::AlphaTestEnable, 0);
   d.setRenderState(RenderState::CullMode, kCullNone);
+  d.setTexture(0, texture.get());
+  d.setTextureStageState(0, StageState::ColorArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
+  d.setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+  d.setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
   return texture;
 }
 
@@ -194,11 +200,6 @@ void BM_FullScreenPixels(benchmark::State& state) {
   d.setRenderState(RenderState::AlphaBlendEnable, k.blend ? 1 : 0);
   d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
   d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  d.setTexture(0, texture.get());
-  d.setTextureStageState(0, StageState::ColorArg1, kArgTexture);
-  d.setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
-  d.setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
-  d.setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
   d.setTextureStageState(0, StageState::ColorOp, k.colorOp);
   d.setTextureStageState(0, StageState::AlphaOp, k.alphaOp);
   d.setTextureStageState(0, StageState::MinFilter, k.minFilter);
@@ -235,11 +236,6 @@ void BM_SkyLayerPair(benchmark::State& state) {
   d.setRenderState(RenderState::AlphaBlendEnable, 1);
   d.setRenderState(RenderState::SrcBlend, onePass ? kBlendOne : kBlendSrcAlpha);
   d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  d.setTexture(0, texture.get());
-  d.setTextureStageState(0, StageState::ColorArg1, kArgTexture);
-  d.setTextureStageState(0, StageState::ColorArg2, kArgDiffuse);
-  d.setTextureStageState(0, StageState::AlphaArg1, kArgTexture);
-  d.setTextureStageState(0, StageState::AlphaArg2, kArgDiffuse);
   d.setTextureStageState(0, StageState::ColorOp, kOpModulate2x);
   d.setTextureStageState(0, StageState::AlphaOp, kOpModulate);
   d.setTextureStageState(0, StageState::MinFilter, kFilterLinear);

@@ -693,6 +693,16 @@ TEST_F(GlDeviceTest, ResetResizesAndRestoresDefaults) {
   dev_->present();
 }
 
+// Unlit, undepthed screen quads blended over what is there, as the sprites and the loading screen draw.
+void blendedScreenQuads(GlDevice& d) {
+  d.setRenderState(RenderState::Lighting, 0);
+  d.setRenderState(RenderState::ZEnable, 0);
+  d.setRenderState(RenderState::AlphaBlendEnable, 1);
+  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+  d.setVertexFormat(kFvfScreenQuad);
+}
+
 // A frame that mixes what the scene draws: runs of blended strips, flat-shaded fans and lists, texture changes
 // (some back to what is already set), a buffer draw and lit world geometry between screen quads, a texture
 // destroyed while a draw that uses it may still be held back, and a present in the middle.
@@ -701,12 +711,7 @@ void mixedFrame(GlDevice& d) {
   uint8_t a[4] = {255, 128, 0, 200}, b[4] = {0, 128, 255, 255};
   ImageLevel la{1, 1, a}, lb{1, 1, b};
   auto ta = d.createTexture(&la, 1), tb = d.createTexture(&lb, 1);
-  d.setRenderState(RenderState::Lighting, 0);
-  d.setRenderState(RenderState::ZEnable, 0);
-  d.setRenderState(RenderState::AlphaBlendEnable, 1);
-  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
-  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  d.setVertexFormat(kFvfScreenQuad);
+  blendedScreenQuads(d);
   for (int i = 0; i < 40; ++i) {
     float x = float((i * 7) % 48), y = float((i * 11) % 48);
     uint32_t c = 0x60000000u | uint32_t(i * 0x0406F1);
@@ -812,12 +817,7 @@ TEST_F(GlDeviceTest, BatchedDrawsMatchDrawsMadeOneByOne) {
 // depth tested, with edges and vertices on pixel centres and between them.
 void mixedWorldFrame(GlDevice& d) {
   d.clear(kClearTarget | kClearZBuffer, 0xFF203040, 1.0f, 0);
-  d.setRenderState(RenderState::Lighting, 0);
-  d.setRenderState(RenderState::ZEnable, 0);
-  d.setRenderState(RenderState::AlphaBlendEnable, 1);
-  d.setRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
-  d.setRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  d.setVertexFormat(kFvfScreenQuad);
+  blendedScreenQuads(d);
   for (int i = 0; i < 30; ++i) {
     const float x = float((i * 7) % 48) + (i % 3) * 0.5f, y = float((i * 11) % 48) + (i % 4) * 0.25f;
     const uint32_t c = 0x60000000u | uint32_t(i * 0x0406F1);

@@ -459,9 +459,8 @@ void GlDevice::useProgram() {
   for (int i = 1; builtInPrograms_ && i < programCount_; ++i)
     if (kBuiltInPrograms[i - 1] == want) use = i;
   if (use == currentProgram_) return;
-  flush();  // the held-back draws belong to the program in use
-  if (use != 0 && !programs_[use] && (programFailed_[use] || !makeProgram(use, nullptr))) {
-    programFailed_[use] = true;  // the general program gives the same colours
+  flush();                    // the held-back draws belong to the program in use
+  if (programFailed_[use]) {  // made at the start but would not link: the general program gives the same colours
     use = 0;
     if (use == currentProgram_) return;
   }
