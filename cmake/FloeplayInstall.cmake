@@ -35,8 +35,10 @@ foreach(program floeplay floeplay-tool floeplay-xscreensaver)
   endif()
 endforeach()
 if(TARGET floeplay-capture)
-  install(TARGETS floeplay-capture RUNTIME DESTINATION lib/floeplay)
+  install(TARGETS floeplay-capture RUNTIME DESTINATION ${FLOEPLAY_PRIVATE_DIR})
 endif()
+# The GTK parts, which the programs load from there on first use.
+install(TARGETS floeplay_gtk LIBRARY DESTINATION ${FLOEPLAY_PRIVATE_DIR})
 
 if(FLOEPLAY_MEDIA)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/media/ DESTINATION ${CMAKE_INSTALL_DATADIR}/floeplay
