@@ -1,7 +1,9 @@
 # Installation and the Debian package.
 #
 #   cmake --install build [--prefix DIR] [--strip]
-#                                           the programs, the hack libexec/xscreensaver/floeplay, the installation
+#                                           the programs, their GTK module lib/floeplay/floeplay-gtk.so (loaded for
+#                                           the settings dialog and message boxes), the hack
+#                                           libexec/xscreensaver/floeplay, the installation
 #                                           folder (build/media) as share/floeplay, man pages, the xscreensaver
 #                                           panel, the desktop entry for screensaver hosts, the README with docs/,
 #                                           the copyright file and the changelog
