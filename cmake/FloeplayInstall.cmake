@@ -1,7 +1,9 @@
 # Installation and the Debian package.
 #
 #   cmake --install build [--prefix DIR] [--strip]
-#                                           the programs, the hack libexec/xscreensaver/floeplay, the installation
+#                                           the programs, their GTK module lib/floeplay/floeplay-gtk.so (loaded for
+#                                           the settings dialog and message boxes), the hack
+#                                           libexec/xscreensaver/floeplay, the installation
 #                                           folder (build/media) as share/floeplay, man pages, the xscreensaver
 #                                           panel, the desktop entry for screensaver hosts, the README with docs/,
 #                                           the copyright file and the changelog
@@ -35,8 +37,10 @@ foreach(program floeplay floeplay-tool floeplay-xscreensaver)
   endif()
 endforeach()
 if(TARGET floeplay-capture)
-  install(TARGETS floeplay-capture RUNTIME DESTINATION lib/floeplay)
+  install(TARGETS floeplay-capture RUNTIME DESTINATION ${FLOEPLAY_PRIVATE_DIR})
 endif()
+# The GTK parts, which the programs load from there on first use.
+install(TARGETS floeplay_gtk LIBRARY DESTINATION ${FLOEPLAY_PRIVATE_DIR})
 
 if(FLOEPLAY_MEDIA)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/media/ DESTINATION ${CMAKE_INSTALL_DATADIR}/floeplay

@@ -149,8 +149,14 @@ Result ScreensaverApp::initApp() {
   MusicPlayer& music = musicPlayer();
   music.openMusic();
   music.loadPlaylist(kPlaylistFile);
-  // The effects are read and converted beside the rest of start-up; the restore's loads take them from memory.
-  soundBank().prefetch(gProgramFolder, std::vector<std::string>(std::begin(kEffectFiles), std::end(kEffectFiles)));
+  // The effects are read and converted on a thread of their own; the restore's loads take them from memory.
+  // The soundfont, then the effects, are loaded in full before the first image or model: all threads share the one
+  // malloc arena, and what these two keep, interleaved with what the image and model loading frees on the main
+  // thread, left holes in the heap that stayed in the peak (1-3 MB, by the run). Start-up measured no longer.
+  music.finishOpening();
+  SoundBank& sounds = soundBank();
+  sounds.prefetch(gProgramFolder, std::vector<std::string>(std::begin(kEffectFiles), std::end(kEffectFiles)));
+  sounds.awaitPrefetch();
   return gfx::kOk;
 }
 

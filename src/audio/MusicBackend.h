@@ -10,7 +10,9 @@ namespace floeplay {
 class MusicBackend {
  public:
   virtual ~MusicBackend() = default;
-  virtual bool open() = 0;   // true when the music system can play
+  virtual bool open() = 0;  // true when the music system can play
+  // Waits for what open() still loads beside the caller (the soundfont) to end; a backend may load nothing so.
+  virtual void finishOpening() {}
   virtual void close() = 0;  // stops and forgets the loaded track
   virtual bool load(const std::string& path) = 0;
   // Reads a track ahead, so that its load reads no file; a backend may ignore it.

@@ -46,6 +46,10 @@ void MusicPlayer::openMusic() {
   ready = backend_.open();
 }
 
+void MusicPlayer::finishOpening() {
+  backend_.finishOpening();
+}
+
 void MusicPlayer::loadPlaylist(const std::string& fileName) {
   Playlist list;
   if (!readPlaylistFile(fileName, list)) return;

@@ -26,6 +26,8 @@ class MusicPlayer {
   explicit MusicPlayer(MusicBackend* backend = nullptr);
 
   void openMusic();
+  // Waits for the music system's loading that openMusic left running beside the caller (the soundfont).
+  void finishOpening();
   // Reads the playlist; a file that cannot be opened leaves the lists as they are.
   void loadPlaylist(const std::string& fileName);
   // Reads every listed track ahead (the playlist does this once the music system is ready), so that a track

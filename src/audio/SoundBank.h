@@ -56,6 +56,8 @@ class SoundBank {
   // name takes the converted sound from there, once, instead of reading the file; a file that did not read or
   // convert there is read by that load as usual. The audio device must be open; otherwise nothing is done.
   void prefetch(const std::string& base, const std::vector<std::string>& fileNames);
+  // Waits for the prefetch to end.
+  void awaitPrefetch();
 
   size_t effectCount() const { return effects_.size(); }
   bool isLoaded(int index) const;
@@ -82,7 +84,6 @@ class SoundBank {
   };
 
   audio::AudioDevice& device() const { return device_ ? *device_ : audio::audioDevice(); }
-  void awaitPrefetch();
   std::shared_ptr<const audio::SoundData> takePrefetched(const std::string& fileName);
 
   audio::AudioDevice* device_;

@@ -1,9 +1,10 @@
 #include "platform/shell/Shell.h"
 
-#include <gtk/gtk.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/gtk/GtkModule.h"
 
 namespace floeplay::shell {
 
@@ -13,13 +14,12 @@ bool openWebAddress(std::string_view address, GtkWindow* parent) {
   const char* quiet = std::getenv("FLOEPLAY_NONINTERACTIVE");
   if (quiet && quiet[0]) return false;
   const std::string uri(address);
-  GError* error = nullptr;
-  const gboolean ok = gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error);
-  if (!ok) {
-    g_warning("cannot open %s: %s", uri.c_str(), error ? error->message : "unknown error");
-    g_clear_error(&error);
+  const gtkmodule::Table* gtk = gtkmodule::table();
+  if (!gtk) {
+    std::fprintf(stderr, "Floeplay: cannot open %s: %s\n", uri.c_str(), gtkmodule::loadError());
+    return false;
   }
-  return ok == TRUE;
+  return gtk->openUri(uri.c_str(), parent) != 0;
 }
 
 }  // namespace floeplay::shell

@@ -1,38 +1,26 @@
 #include "platform/window/MessageBox.h"
 
 #include <SDL.h>
-#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gtk/GtkModule.h"
 #include "platform/window/Termination.h"
 
 namespace floeplay::win {
 
 namespace {
 
-bool gGtkStarted = false;  // a box has started GTK
-
-// The box is GTK's: SDL's X11 box needs fonts many X servers lack, and SDL's other box starts zenity, a process
-// that a signal to us would leave behind with its box up.
+// The box itself is in floeplay-gtk.so, loaded on the first box; without it the text goes to standard error.
 bool showGtkBox(const char* title, const char* text, MessageIcon icon) {
-  // The program's numbers are read and written in the C locale: GTK must not change it (it can be told so only
-  // before it starts).
-  if (!gGtkStarted) gtk_disable_setlocale();
-  if (!gtk_init_check(nullptr, nullptr)) return false;
-  gGtkStarted = true;
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL,
-                                          icon == MessageIcon::Error ? GTK_MESSAGE_ERROR : GTK_MESSAGE_WARNING,
-                                          GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(box), title);
-  gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);  // above a full-screen window, when one is up
-  gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-  while (gtk_events_pending()) gtk_main_iteration();
-  return true;
+  const gtkmodule::Table* gtk = gtkmodule::table();
+  if (!gtk) {
+    std::fprintf(stderr, "Floeplay: no message box: %s\n", gtkmodule::loadError());
+    return false;
+  }
+  return gtk->messageBox(title, text, icon == MessageIcon::Error ? 1 : 0) != 0;
 }
 
 }  // namespace

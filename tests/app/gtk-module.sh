@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# GTK is loaded only when something needs it, under its own Xvfb screen (Mesa's software renderer, so `floeplay /s`
+# starts with its no-hardware warning box):
+#   - the running scene of `floeplay /s` and a capture map neither floeplay-gtk.so nor any GTK library;
+#   - the warning box loads the module beside the program, and with it GTK;
+#   - a program with no module beside it still gives the warning, on standard error, and says why there was no box;
+#     its settings dialog says it cannot be shown and ends.
+# Skips (exit 77) where Xvfb or xdotool is missing.
+# Usage: tests/app/gtk-module.sh BUILD_DIR
+set -uo pipefail
+build=$(cd "${1:?usage: gtk-module.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/../lib/own-xvfb.sh"
+for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || skip "no $tool"; done
+[ -x "$build/floeplay" ] && [ -x "$build/floeplay-capture" ] && [ -d "$build/media" ] ||
+  skip "no $build/floeplay, $build/floeplay-capture or $build/media"
+[ -f "$build/floeplay-gtk.so" ] || fail "no $build/floeplay-gtk.so"
+
+work=$(mktemp -d)
+xvfb=
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+own_xvfb -screen 0 1280x1024x24
+export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+unset FLOEPLAY_NONINTERACTIVE
+
+gtk_libraries='floeplay-gtk\.so|libgtk-3|libgdk-3|libpango|libcairo|libatk|libgdk_pixbuf|libharfbuzz'
+stop() { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
+mapped() { grep -E "$gtk_libraries" "/proc/$pid/maps" | awk '{print $6}' | sort -u; }
+box_up() { xdotool search --onlyvisible --name '^Floeplay Screensaver$' >/dev/null 2>&1; }
+wait_for_box() {
+  for _ in $(seq 200); do box_up && return 0; kill -0 "$pid" 2>/dev/null || return 1; sleep 0.05; done
+  return 1
+}
+
+# The running scene: its warning goes to standard error.
+(cd "$build/media" && exec env FLOEPLAY_NONINTERACTIVE=1 "$build/floeplay" /s >"$work/out.txt" 2>&1) &
+pid=$!
+sleep 4
+kill -0 "$pid" 2>/dev/null || fail "floeplay /s ended by itself: $(cat "$work/out.txt")"
+libs=$(mapped)
+[ -z "$libs" ] || fail "the running floeplay /s maps $libs"
+stop
+echo "floeplay /s: no GTK library mapped while the scene runs"
+
+"$build/floeplay-capture" --folder "$build/media" --seconds 3000 --fps 60 --size 320x240 >"$work/out.txt" 2>&1 &
+pid=$!
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the capture ended early: $(cat "$work/out.txt")"
+libs=$(mapped)
+[ -z "$libs" ] || fail "the capture maps $libs"
+stop
+echo "floeplay-capture: no GTK library mapped"
+
+# The warning box, from the module beside the program.
+(cd "$build/media" && exec "$build/floeplay" /s >"$work/out.txt" 2>&1) &
+pid=$!
+wait_for_box || fail "no warning box came up: $(cat "$work/out.txt")"
+libs=$(mapped)
+grep -qx "$build/floeplay-gtk.so" <<<"$libs" || fail "the box is up but $build/floeplay-gtk.so is not mapped: $libs"
+grep -q libgtk-3 <<<"$libs" || fail "the box is up without libgtk-3 mapped: $libs"
+stop
+echo "the warning box: floeplay-gtk.so and GTK loaded for it"
+
+# No module beside the program (and none installed from its folder): the warning on standard error.
+mkdir -p "$work/bin"
+cp "$build/floeplay" "$work/bin/"
+(cd "$build/media" && exec "$work/bin/floeplay" /s >"$work/out.txt" 2>&1) &
+pid=$!
+for _ in $(seq 200); do grep -q "hardware-accelerated" "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
+grep -q "hardware-accelerated" "$work/out.txt" || fail "the warning was lost without the module: $(cat "$work/out.txt")"
+grep -q "no message box: floeplay-gtk.so is not installed beside $work/bin/floeplay" "$work/out.txt" ||
+  fail "no word of the missing module: $(cat "$work/out.txt")"
+libs=$(mapped)
+[ -z "$libs" ] || fail "without the module the program maps $libs"
+stop
+echo "without the module: the warning on standard error"
+
+(cd "$build/media" && exec timeout 20 "$work/bin/floeplay" /c >"$work/out.txt" 2>&1)
+status=$?
+[ "$status" -eq 0 ] || fail "floeplay /c without the module: exit code $status: $(cat "$work/out.txt")"
+grep -q "cannot show the settings dialog: floeplay-gtk.so is not installed" "$work/out.txt" ||
+  fail "floeplay /c without the module did not say why: $(cat "$work/out.txt")"
+echo "without the module: the settings dialog says it cannot be shown"
