@@ -63,9 +63,12 @@ const V3 kSparkleHidden{-0.5f, 0, 21.0f};
 const V3 kSignsHidden = kSparkleHidden;
 // The signs drawn on his face (a frown, a bubble of gum) sit this far back inside his head until they are shown.
 const V3 kFaceHidden{8.5f, 0, 0};
+// The bubble of gum, bigger, sits further back and up.
+const V3 kBubbleHidden{10.0f, 0, 3.5f};
 // The front of his muzzle, where the frown is drawn, and the bubble's middle before his lips (bind pose).
 const V3 kMuzzleFront{-12.6f, 0, 42.8f};
-const V3 kBubbleAt{-14.8f, 0, 42.6f};
+const V3 kBubbleAt{-15.4f, 0, 41.6f};
+constexpr float kBubbleR = 2.6f;
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
 const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
@@ -117,7 +120,7 @@ Skeleton bearSkeleton() {
   s.add("chew_marks", kSpine, kSignsHidden);
   // A frown drawn over his smile and a small bubble of gum at his lips, kept inside his head.
   s.add("frown", kHead, kMuzzleFront + kFaceHidden);
-  s.add("bubble", kHead, kBubbleAt + kFaceHidden);
+  s.add("bubble", kHead, kBubbleAt + kBubbleHidden);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -616,7 +619,7 @@ void motionSigns(SubmodelBuilder& b, const Skins& k) {
 // and a small pink bubble of gum at his lips, each kFaceHidden back inside his head until shown.
 void faceSigns(SubmodelBuilder& b, const Skins& k) {
   const V3 back = kFaceHidden;
-  const V3 r = kMuzzleR * 1.03f;
+  const V3 r = kMuzzleR * 1.1f;
   SurfaceOptions o = grid(14, 10);
   o.keep = [back](V3 c) {
     c = c - back;
@@ -630,8 +633,9 @@ void faceSigns(SubmodelBuilder& b, const Skins& k) {
   };
   stroke(
       b, k.dark, kFrown, [&](float v) { return onMuzzle(mix(-2.7f, 2.7f, v)); }, 0.34f);
-  b.surface(k.gum, ellipsoid(kBubbleAt + back, {2.2f, 2.2f, 2.2f}), boneOf(kBubble), grid(12, 8));
-  b.surface(k.shine, ellipsoid(kBubbleAt + back + V3{-1.6f, 0.7f, 0.9f}, {0.45f, 0.45f, 0.45f}), boneOf(kBubble),
+  const V3 bubble = kBubbleAt + kBubbleHidden;
+  b.surface(k.gum, ellipsoid(bubble, {kBubbleR, kBubbleR, kBubbleR}), boneOf(kBubble), grid(12, 8));
+  b.surface(k.shine, ellipsoid(bubble + V3{-0.7f, 0.3f, 0.4f} * kBubbleR, {0.5f, 0.5f, 0.5f}), boneOf(kBubble),
             grid(5, 3));
 }
 
@@ -851,7 +855,7 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 const V3 kMouthFront{-14, 1.5f, 40};
 // A paw offered for a handshake: the arm nearly straight, the wrist forward, low and out to his side, the paw
 // upright.
-const V3 kShakeReach{-11, 17.5f, 25.5f};
+const V3 kShakeReach{-10, 20, 28};
 const V3 kShakePaw{0, 0.7f, 0.8f};
 // The middle of the right paw (bind pose), round which a shake's marks are drawn.
 const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
@@ -933,16 +937,15 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
     in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
     B achoo = B().body(0.35f, 0, -0.1f)
-                  .head(-0.2f, -0.6f, -0.15f)
+                  .head(-0.1f, -0.6f, -0.15f)
                   .eyes(1)
                   .jaw(0.2f)
                   .ears(-0.3f)
                   .shoulders(0.35f, 0.2f)
                   .hips(1.0f, 0, -2.0f)
-                  .armR(0.4f, -0.5f)
-                  .elbowR(0.2f)
-                  .armL(0.4f, -0.5f)
-                  .elbowL(0.2f);
+                  .reach({3, 17, 17})
+                  .pawR(0, 0.5f)
+                  .pawL(0, 0.5f);
     // The spray's aim against his bowed, turned head: level and out to his right, seen from the side.
     constexpr float kSprayUp = 1.1f, kSprayLeft = -0.35f;
     // The burst: its strokes radiate round the tip of his nose, aimed the way his nose points on the screen.
@@ -1079,7 +1082,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
     B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
     pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
-    B chew = B().head(0.08f, -0.08f, 0.1f).eyes(0.55f).reachR({-12, 15, 27}).pawR(0, -0.9f, 0.3f);
+    B chew = B().head(0.08f, -0.08f, 0.1f).eyes(0.55f).reachR({-10, 16, 22}).pawR(0, -0.9f, 0.3f);
     B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     const V3 chewMarks = signMove(solve(sk, chew.p), kChewMarks, kSignsHidden, headPoint(chew, kJawC));
     a.key(0, B())
@@ -1104,7 +1107,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kHead].x += 0.06f * wave(sec, 1.1f) * w;
       bool chewing = f >= 0.46f && f < 0.57f;
       p.move[kChewMarks] = chewing ? chewMarks : V3{};
-      p.move[kBubble] = chewing ? -kFaceHidden : V3{};
+      p.move[kBubble] = chewing ? -kBubbleHidden : V3{};
       breathe(p, sec);
     });
     out.push_back(a);
