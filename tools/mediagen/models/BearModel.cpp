@@ -856,7 +856,7 @@ const V3 kMouthFront{-14, 1.5f, 40};
 // A paw offered for a handshake: the arm nearly straight, the wrist forward, low and out to his side, the paw
 // upright.
 const V3 kShakeReach{-10, 20, 28};
-const V3 kShakePaw{0, 0.7f, 0.8f};
+const V3 kShakePaw{0.3f, 1.3f, 0.5f};
 // The middle of the right paw (bind pose), round which a shake's marks are drawn.
 const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
 
@@ -1082,7 +1082,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
     B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
     pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
-    B chew = B().head(0.08f, -0.08f, 0.1f).eyes(0.55f).reachR({-10, 16, 22}).pawR(0, -0.9f, 0.3f);
+    B chew = B().head(0.08f, -0.08f, 0.1f).eyes(0.55f).reachR({-10, 16, 22}).pawR(0, 0.1f, 0.2f);
     B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
     const V3 chewMarks = signMove(solve(sk, chew.p), kChewMarks, kSignsHidden, headPoint(chew, kJawC));
     a.key(0, B())
@@ -1555,7 +1555,7 @@ CharacterModel makeBear() {
     SubmodelBuilder b(sk);
     // A flat stick of gum between his lips, sticking out of the corner of his mouth.
     b.surface(k.gum,
-              slab({-12.2f, 2.4f, 42.1f}, {2.6f, 1.1f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
+              slab({-11.6f, 2.6f, 42.0f}, {1.9f, 0.9f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
               boneOf(kHead), grid(8, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
