@@ -590,7 +590,7 @@ constexpr float kSwingRadii[2] = {10.6f, 13.0f}, kSwingSpan[2] = {0.46f, 0.38f},
 constexpr float kShakeRadii[2] = {6.8f, 8.8f}, kShakeSpan[2] = {0.5f, 0.4f};
 // The burst of a sneeze: short strokes radiating from the tip of his nose over a half circle, aimed along +y.
 constexpr int kBurstStrokes = 7;
-constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {8.0f, 6.8f}, kBurstSpread = 2.6f;
+constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {9.2f, 7.6f}, kBurstSpread = 2.6f;
 // The marks of a chewing jaw: a short arc on either side of it, round its middle.
 constexpr float kChewRadii[2] = {7.2f, 8.8f}, kChewSpan[2] = {0.3f, 0.24f};
 void motionSigns(SubmodelBuilder& b, const Skins& k) {
