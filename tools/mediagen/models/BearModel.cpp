@@ -583,7 +583,7 @@ std::function<V3(float)> arc(V3 o, V3 a, V3 e, float R, float a0, float a1) {
 
 // The signs of a motion, as a cartoon draws them in a still: dark strokes in the picture plane (y, z), each set
 // round kSignsHidden, inside his belly, until its action brings it out.
-constexpr float kInk = 0.6f;  // half the thickness of a stroke
+constexpr float kInk = 0.5f;  // half the thickness of a stroke
 // The arcs beside a shaking head: two on each side, round the middle of the head.
 constexpr float kSwingRadii[2] = {10.6f, 13.0f}, kSwingSpan[2] = {0.46f, 0.38f}, kSwingMid = 11.8f;
 // The marks of a shaken paw: two arcs above it and two below, round its middle.
