@@ -854,7 +854,7 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 // Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
 const V3 kMouthFront{-14, 1.5f, 40};
 // A paw offered for a handshake: the arm nearly straight, the wrist forward, low and out to his side, the paw
-// upright.
+// reaching forward.
 const V3 kShakeReach{-10, 20, 28};
 const V3 kShakePaw{0.3f, 1.3f, 0.5f};
 // The middle of the right paw (bind pose), round which a shake's marks are drawn.
@@ -1000,13 +1000,13 @@ std::vector<Animation> animations(const Skeleton& sk) {
     out.push_back(a);
   }
   {  // shake_hand_1: offers a handshake to the viewer: a small bow, a closed smile, and the right arm held out
-     // forward, low and to his side, the paw upright at the height of a handshake; the left arm hangs relaxed. The
+     // forward, low and to his side, the paw reaching forward at the height of a handshake; the left arm hangs. The
      // offered paw pumps up and down between the marks drawn above and below it.
     Animation a = anim("shake_hand_1", 2.6f);
     B offer = B().body(0.12f)
                   .head(-0.1f, -0.12f, -0.15f)
                   .eyes(0.4f)
-                  .jaw(0)
+                  .jaw(-0.06f)
                   .ears(0.2f)
                   .reachR(kShakeReach)
                   .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
@@ -1030,7 +1030,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B bow = B().body(0.38f)
                 .head(-0.15f, -0.1f, 0.15f)
                 .eyes(0.75f)
-                .jaw(0)
+                .jaw(-0.06f)
                 .ears(0.25f)
                 .reachR(kShakeReach + V3{-1, 0, 0.5f})
                 .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
@@ -1051,7 +1051,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
      // turns his head far from side to side between the arcs drawn either side of it; it is turned furthest to his
      // left at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(0.05f).body(-0.06f).eyes(1).jaw(0).ears(-0.35f).shoulders(0.08f);
+    B no = B().head(0.05f).body(-0.06f).eyes(1).jaw(-0.06f).ears(-0.35f).shoulders(0.08f);
     no.armR(0.14f, 0.05f).elbowR(0.2f).armL(0.14f, 0.05f).elbowL(0.2f);
     const PoseMatrices at = solve(sk, no.p);
     const V3 head = headPoint(no, kHeadC) + V3{-1, 0, -0.8f};
