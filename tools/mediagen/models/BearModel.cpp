@@ -1,8 +1,7 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
 // head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles, 14 and 15 the signs of his motions drawn
-// in the air and on his face; parts 1 to 9 are the looks and props his
-// actions switch.
+// in the air and on his face; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 
 #include "models/Characters.h"
@@ -280,8 +279,7 @@ V3 headPoint(const B& b, V3 p) {
   PoseMatrices m = solve(skeleton(), b.p);
   return m.apply(kHead, p - skeleton().bones[kHead].pos);
 }
-// The move of a sign's bone (a child of `parent`) that brings its point `from` (bind pose) to the model point `to`
-// in the pose `at`.
+// The move of a sign's bone that brings its point `from` (bind pose) to the model point `to` in the pose `at`.
 V3 signMove(const PoseMatrices& at, int bone, V3 from, V3 to) {
   int parent = skeleton().bones[bone].parent;
   return at.toLocal(parent, to) - (from - skeleton().bones[parent].pos);
@@ -588,7 +586,7 @@ constexpr float kInk = 0.5f;  // half the thickness of a stroke
 constexpr float kSwingRadii[2] = {10.6f, 13.0f}, kSwingSpan[2] = {0.46f, 0.38f}, kSwingMid = 11.8f;
 // The marks of a shaken paw: two arcs above it and two below, round its middle.
 constexpr float kShakeRadii[2] = {6.8f, 8.8f}, kShakeSpan[2] = {0.5f, 0.4f};
-// The burst of a sneeze: short strokes radiating from the tip of his nose over a half circle, aimed along +y.
+// The burst of a sneeze: short strokes radiating from the tip of his nose over 150 degrees, aimed along +y.
 constexpr int kBurstStrokes = 7;
 constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {9.2f, 7.6f}, kBurstSpread = 2.6f;
 // The marks of a chewing jaw: a short arc on either side of it, round its middle.
@@ -616,7 +614,8 @@ void motionSigns(SubmodelBuilder& b, const Skins& k) {
 }
 
 // A frown drawn over his smile (a patch of fur on the muzzle hides the smile, a dark line with its corners down)
-// and a small pink bubble of gum at his lips, each kFaceHidden back inside his head until shown.
+// and a small pink bubble of gum at his lips, each kept back inside his head (by kFaceHidden, kBubbleHidden) until
+// shown.
 void faceSigns(SubmodelBuilder& b, const Skins& k) {
   const V3 back = kFaceHidden;
   const V3 r = kMuzzleR * 1.1f;
@@ -860,10 +859,10 @@ const V3 kShakePaw{0.3f, 1.3f, 0.5f};
 // The middle of the right paw (bind pose), round which a shake's marks are drawn.
 const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
 
-// Where a point of a paw (bind pose) is in a pose.
-V3 pawPoint(const B& b, V3 p, int paw = kPawR) {
+// Where a point of the right paw (bind pose) is in a pose.
+V3 pawPoint(const B& b, V3 p) {
   PoseMatrices m = solve(skeleton(), b.p);
-  return m.apply(paw, p - skeleton().bones[paw].pos);
+  return m.apply(kPawR, p - skeleton().bones[kPawR].pos);
 }
 
 std::vector<Animation> animations(const Skeleton& sk) {
@@ -926,8 +925,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
      // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: head and shoulders
-     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging back, and
-     // the spray blasting out of his nose forward and away; then he rubs his nose and shakes it off.
+     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging at his
+     // sides, the spray blasting out of his nose forward and away and burst strokes drawn round his nose; then he
+     // rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
     tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
