@@ -1,7 +1,7 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
-// head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles; parts 1 to 9 are the looks and props his
-// actions switch.
+// head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles, 14 and 15 the signs of his motions drawn
+// in the air and on his face; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 
 #include "models/Characters.h"
@@ -39,6 +39,13 @@ enum BearBone {
   kSpray,
   kSparkR,
   kSparkL,
+  kSwingR,
+  kSwingL,
+  kShakeMarks,
+  kBurst,
+  kChewMarks,
+  kFrown,
+  kBubble,
   kBearBones
 };
 
@@ -50,6 +57,17 @@ constexpr float kLidsOpen = 2.6f;
 const V3 kSprayHidden{19.5f, 0, 1.0f};
 // Where the sparkle clusters rest, hidden: the middle of his belly, well inside the fur.
 const V3 kSparkleHidden{-0.5f, 0, 21.0f};
+// The cartoon signs of a motion drawn in the air (swing arcs, shake marks, a sneeze's burst, chewing marks) rest
+// with their middles here, in his belly, and are moved out only while their action lasts.
+const V3 kSignsHidden = kSparkleHidden;
+// The signs drawn on his face (a frown, a bubble of gum) sit this far back inside his head until they are shown.
+const V3 kFaceHidden{8.5f, 0, 0};
+// The bubble of gum, bigger, sits further back and up.
+const V3 kBubbleHidden{10.0f, 0, 3.5f};
+// The front of his muzzle, where the frown is drawn, and the bubble's middle before his lips (bind pose).
+const V3 kMuzzleFront{-12.6f, 0, 42.8f};
+const V3 kBubbleAt{-15.4f, 0, 41.6f};
+constexpr float kBubbleR = 2.6f;
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
 const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
@@ -92,6 +110,16 @@ Skeleton bearSkeleton() {
   // The wizard's sparkles, one cluster for each paw: kept inside his belly, brought out to the paws as he casts.
   s.add("sparkle_r", kSpine, kSparkleHidden);
   s.add("sparkle_l", kSpine, kSparkleHidden);
+  // Signs of a motion, kept inside his belly: the arcs of a shaking head on either side, the marks above and below
+  // a shaken paw, the burst of a sneeze and the marks of a chewing jaw.
+  s.add("swing_r", kSpine, kSignsHidden);
+  s.add("swing_l", kSpine, kSignsHidden);
+  s.add("shake_marks", kSpine, kSignsHidden);
+  s.add("burst", kSpine, kSignsHidden);
+  s.add("chew_marks", kSpine, kSignsHidden);
+  // A frown drawn over his smile and a small bubble of gum at his lips, kept inside his head.
+  s.add("frown", kHead, kMuzzleFront + kFaceHidden);
+  s.add("bubble", kHead, kBubbleAt + kBubbleHidden);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -250,6 +278,11 @@ void breathe(Pose& p, float sec, float amount = 1) {
 V3 headPoint(const B& b, V3 p) {
   PoseMatrices m = solve(skeleton(), b.p);
   return m.apply(kHead, p - skeleton().bones[kHead].pos);
+}
+// The move of a sign's bone that brings its point `from` (bind pose) to the model point `to` in the pose `at`.
+V3 signMove(const PoseMatrices& at, int bone, V3 from, V3 to) {
+  int parent = skeleton().bones[bone].parent;
+  return at.toLocal(parent, to) - (from - skeleton().bones[parent].pos);
 }
 // The tip of his nose and the middle of his lips, in the bind pose.
 const V3 kNoseTip{-13.4f, 0, 45.2f};
@@ -520,6 +553,91 @@ void sparkles(SubmodelBuilder& b, const Skins& k) {
   }
 }
 
+// An inked stroke along the curve c(v), v from 0 to 1: a round tube, thickest in its middle, tapering to rounded
+// tips.
+void stroke(SubmodelBuilder& b, int skin, int bone, const std::function<V3(float)>& c, float r) {
+  SurfaceFn f = [c, r](float u, float v) {
+    float s = std::clamp(v, 0.0f, 1.0f);
+    constexpr float h = 0.01f;
+    V3 t = normalized(c(std::min(1.0f, s + h)) - c(std::max(0.0f, s - h)));
+    V3 across = normalized(cross(t, std::fabs(t.x) < 0.9f ? V3{1, 0, 0} : V3{0, 0, 1}));
+    V3 depth = cross(t, across);
+    float tip = std::min(s, 1 - s) / 0.15f;
+    float rad = r * (0.7f + 0.3f * std::sin(kPi * s)) * (tip < 1 ? std::sqrt(std::max(0.0f, tip * (2 - tip))) : 1);
+    float ph = 2 * kPi * u;
+    return c(s) + across * (rad * std::cos(ph)) + depth * (rad * std::sin(ph));
+  };
+  b.surface(skin, f, boneOf(bone), grid(6, 8));
+}
+
+// An arc of the circle of radius R round o in the plane of the unit axes a and e, from angle a0 to a1 (radians,
+// from a toward e).
+std::function<V3(float)> arc(V3 o, V3 a, V3 e, float R, float a0, float a1) {
+  return [=](float v) {
+    float ang = mix(a0, a1, v);
+    return o + a * (R * std::cos(ang)) + e * (R * std::sin(ang));
+  };
+}
+
+// The signs of a motion, as a cartoon draws them in a still: dark strokes in the picture plane (y, z), each set
+// round kSignsHidden, inside his belly, until its action brings it out.
+constexpr float kInk = 0.5f;  // half the thickness of a stroke
+// The arcs beside a shaking head: two on each side, round the middle of the head.
+constexpr float kSwingRadii[2] = {10.6f, 13.0f}, kSwingSpan[2] = {0.46f, 0.38f}, kSwingMid = 11.8f;
+// The marks of a shaken paw: two arcs above it and two below, round its middle.
+constexpr float kShakeRadii[2] = {6.8f, 8.8f}, kShakeSpan[2] = {0.5f, 0.4f};
+// The burst of a sneeze: short strokes radiating from the tip of his nose over 150 degrees, aimed along +y.
+constexpr int kBurstStrokes = 7;
+constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {9.2f, 7.6f}, kBurstSpread = 2.6f;
+// The marks of a chewing jaw: a short arc on either side of it, round its middle.
+constexpr float kChewRadii[2] = {7.2f, 8.8f}, kChewSpan[2] = {0.3f, 0.24f};
+void motionSigns(SubmodelBuilder& b, const Skins& k) {
+  const V3 y{0, 1, 0}, z{0, 0, 1};
+  for (int i = 0; i < 2; ++i) {
+    float sp = kSwingSpan[i], R = kSwingRadii[i];
+    stroke(b, k.dark, kSwingR, arc(kSignsHidden - y * kSwingMid, y, z, R, -sp, sp), kInk);
+    stroke(b, k.dark, kSwingL, arc(kSignsHidden + y * kSwingMid, y * -1, z, R, -sp, sp), kInk);
+    sp = kShakeSpan[i], R = kShakeRadii[i];
+    stroke(b, k.dark, kShakeMarks, arc(kSignsHidden, y, z, R, kPi / 2 - sp, kPi / 2 + sp), kInk);
+    stroke(b, k.dark, kShakeMarks, arc(kSignsHidden, y, z, R, -kPi / 2 - sp, -kPi / 2 + sp), kInk);
+    sp = kChewSpan[i], R = kChewRadii[i];
+    stroke(b, k.dark, kChewMarks, arc(kSignsHidden, y, z, R, -sp, sp), kInk * 0.85f);
+    stroke(b, k.dark, kChewMarks, arc(kSignsHidden, y * -1, z, R, -sp, sp), kInk * 0.85f);
+  }
+  for (int i = 0; i < kBurstStrokes; ++i) {
+    float ang = kBurstSpread * (static_cast<float>(i) / (kBurstStrokes - 1) - 0.5f);
+    V3 d = y * std::cos(ang) + z * std::sin(ang);
+    float to = kBurstTo[i % 2];
+    stroke(
+        b, k.dark, kBurst, [=](float v) { return kSignsHidden + d * mix(kBurstFrom, to, v); }, kInk);
+  }
+}
+
+// A frown drawn over his smile (a patch of fur on the muzzle hides the smile, a dark line with its corners down)
+// and a small pink bubble of gum at his lips, each kept back inside his head (by kFaceHidden, kBubbleHidden) until
+// shown.
+void faceSigns(SubmodelBuilder& b, const Skins& k) {
+  const V3 back = kFaceHidden;
+  const V3 r = kMuzzleR * 1.1f;
+  SurfaceOptions o = grid(14, 10);
+  o.keep = [back](V3 c) {
+    c = c - back;
+    return c.x < kMuzzleC.x - 2.5f && std::fabs(c.y) < 3.4f && c.z > 41.4f && c.z < 44.0f;
+  };
+  b.surface(k.fur, ellipsoid(kMuzzleC + back, r), boneOf(kFrown), o);
+  auto onMuzzle = [&](float yy) {
+    float zz = 42.6f - 0.9f * (yy / 2.6f) * (yy / 2.6f);
+    float dy = yy / r.y, dz = (zz - kMuzzleC.z) / r.z;
+    return back + V3{kMuzzleC.x - r.x * std::sqrt(std::max(0.0f, 1 - dy * dy - dz * dz)) - 0.08f, yy, zz};
+  };
+  stroke(
+      b, k.dark, kFrown, [&](float v) { return onMuzzle(mix(-2.7f, 2.7f, v)); }, 0.34f);
+  const V3 bubble = kBubbleAt + kBubbleHidden;
+  b.surface(k.gum, ellipsoid(bubble, {kBubbleR, kBubbleR, kBubbleR}), boneOf(kBubble), grid(12, 8));
+  b.surface(k.shine, ellipsoid(bubble + V3{-0.7f, 0.3f, 0.4f} * kBubbleR, {0.5f, 0.5f, 0.5f}), boneOf(kBubble),
+            grid(5, 3));
+}
+
 void headPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid(kHeadC, kHeadR), boneOf(kHead), grid(18, 12));
   b.surface(k.fur, ellipsoid(kCheekC, kCheekR), boneOf(kHead), grid(12, 8));
@@ -734,11 +852,18 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 
 // Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
 const V3 kMouthFront{-14, 1.5f, 40};
-// A paw offered for a handshake: the arm nearly straight, the wrist forward and a little down, the paw upright;
-// and for the two-handed shake, the right wrist's place in front of his waist.
-const V3 kShakeReach{-11, 15, 23.5f};
-const V3 kShakeBoth{-10, 7, 23};
-const V3 kShakePaw{0, 0.7f, 0.8f};
+// A paw offered for a handshake: the arm nearly straight, the wrist forward, low and out to his side, the paw
+// reaching forward.
+const V3 kShakeReach{-10, 20, 28};
+const V3 kShakePaw{0.3f, 1.3f, 0.5f};
+// The middle of the right paw (bind pose), round which a shake's marks are drawn.
+const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
+
+// Where a point of the right paw (bind pose) is in a pose.
+V3 pawPoint(const B& b, V3 p) {
+  PoseMatrices m = solve(skeleton(), b.p);
+  return m.apply(kPawR, p - skeleton().bones[kPawR].pos);
+}
 
 std::vector<Animation> animations(const Skeleton& sk) {
   std::vector<Animation> out;
@@ -800,8 +925,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // sneeze: the tickle (the nose twitches, a paw comes up under it), the big breath in ("ah... ah...": chest
      // up, head thrown back, eyes shut, mouth wide), and at 0.4 the sneeze itself, held to 0.58: head and shoulders
-     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging back, and
-     // the spray blasting out of his nose forward and away; then he rubs his nose and shakes it off.
+     // jerked forward and down and turned to his right, eyes squeezed shut, knees giving, the arms hanging at his
+     // sides, the spray blasting out of his nose forward and away and burst strokes drawn round his nose; then he
+     // rubs his nose and shakes it off.
     Animation a = anim("sneeze", 3);
     B tickle = B().head(0.15f, 0, 0.15f).eyes(0.55f).jaw(0.1f).ears(-0.1f);
     tickle.reachR(headPoint(tickle, kNoseTip) + V3{3.0f, 1.5f, -6.5f}).pawR(0, -0.6f, 0.3f);
@@ -811,18 +937,21 @@ std::vector<Animation> animations(const Skeleton& sk) {
     B in2 = B().body(-0.32f).head(0.7f, 0, 0.1f).eyes(1).jaw(0.5f).ears(-0.3f).shoulders(0.3f).hips(-1.0f, 0, 0.8f);
     in2.reachR({-12, 13, 35}).pawR(0, -0.6f, 0.3f).reachL({-12, -13, 34}).pawL(0, -0.6f, 0.3f);
     B achoo = B().body(0.35f, 0, -0.1f)
-                  .head(-0.2f, -0.6f, -0.15f)
+                  .head(-0.1f, -0.6f, -0.15f)
                   .eyes(1)
                   .jaw(0.2f)
                   .ears(-0.3f)
                   .shoulders(0.35f, 0.2f)
                   .hips(1.0f, 0, -2.0f)
-                  .armR(0.05f, -0.45f)
-                  .elbowR(0.25f)
-                  .armL(0.05f, -0.45f)
-                  .elbowL(0.25f);
+                  .reach({3, 17, 17})
+                  .pawR(0, 0.5f)
+                  .pawL(0, 0.5f);
     // The spray's aim against his bowed, turned head: level and out to his right, seen from the side.
     constexpr float kSprayUp = 1.1f, kSprayLeft = -0.35f;
+    // The burst: its strokes radiate round the tip of his nose, aimed the way his nose points on the screen.
+    const V3 nose = headPoint(achoo, kNoseTip), ahead = headPoint(achoo, kNoseTip + V3{-4, 0, 0}) - nose;
+    const V3 burstMove = signMove(solve(sk, achoo.p), kBurst, kSignsHidden, nose + V3{-0.5f, 0, 0});
+    const float burstAim = std::atan2(ahead.z, ahead.y);
     B rub = B().body(0.1f).head(-0.15f, 0, -0.1f).eyes(0.5f).jaw(0.05f);
     rub.reachR(headPoint(rub, kNoseTip) + V3{0.5f, 1.5f, -4.5f}).pawR(0, -0.9f, 0.3f);
     a.key(0, B())
@@ -836,7 +965,10 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.66f, rub)
         .key(0.84f, rub)
         .key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
+    a.layer([burstMove, burstAim](float f, float sec, Pose& p) {
+      bool burst = f >= 0.405f && f < 0.585f;
+      p.move[kBurst] = burst ? burstMove : V3{};
+      p.rot[kBurst] = burst ? V3{burstAim, 0, 0} : V3{};
       float w = window(f, 0.64f, 0.67f, 0.8f, 0.84f);
       p.move[kPawR].y += 1.8f * wave(sec, 4) * w;
       p.rot[kHead].z += 0.12f * wave(sec, 2) * w;
@@ -867,83 +999,92 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: offers a handshake to the viewer: a small bow of the body and the head toward him, a big
-     // smile, and the right arm reaching out nearly straight, forward and a little down, the paw upright; the left arm
-     // hangs relaxed. The offered paw pumps gently up and down.
+  {  // shake_hand_1: offers a handshake to the viewer: a small bow, a closed smile, and the right arm held out
+     // forward, low and to his side, the paw reaching forward at the height of a handshake; the left arm hangs. The
+     // offered paw pumps up and down between the marks drawn above and below it.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().body(0.16f)
-                  .head(-0.12f, -0.1f, -0.15f)
-                  .eyes(0.35f)
-                  .jaw(0.22f)
+    B offer = B().body(0.12f)
+                  .head(-0.1f, -0.12f, -0.15f)
+                  .eyes(0.4f)
+                  .jaw(-0.06f)
                   .ears(0.2f)
                   .reachR(kShakeReach)
                   .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                   .armL(0.12f, 0.05f)
                   .elbowL(0.15f);
+    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddle));
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
+    a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
       p.move[kPawR].z += 1.5f * wave(sec, 2.5f) * w;
       p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.25f)) * w;
+      p.move[kShakeMarks] = f >= 0.26f && f < 0.76f ? marks : V3{};
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_hand_2: an eager two-handed shake: both paws held out together toward the viewer at his waist, upright
-     // and a little apart, with a bow of the body and the head and a big smile; the paws pump up and down.
+  {  // shake_hand_2: a courtly handshake: a deep bow, the right paw offered like the single shake's, the left paw
+     // laid on his belly, eyes screwed up with joy, a closed smile; the paw pumps up and down between the marks
+     // drawn above and below it.
     Animation a = anim("shake_hand_2", 2.6f);
-    B offer = B().body(0.2f)
-                  .head(-0.15f, 0, 0.15f)
-                  .eyes(0.35f)
-                  .jaw(0.25f)
-                  .ears(0.2f)
-                  .reachR(kShakeBoth)
-                  .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
-                  .reachL(mirror(kShakeBoth))
-                  .pawL(kShakePaw.x, kShakePaw.y, kShakePaw.z);
-    a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
+    B bow = B().body(0.38f)
+                .head(-0.15f, -0.1f, 0.15f)
+                .eyes(0.75f)
+                .jaw(-0.06f)
+                .ears(0.25f)
+                .reachR(kShakeReach + V3{-1, 0, 0.5f})
+                .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
+                .reachL({-12.5f, -4, 26})
+                .pawL(0, 0.3f, 0.6f);
+    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddle));
+    a.key(0, B()).key(0.2f, bow).key(0.8f, bow).key(1, B());
+    a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      float pump = 1.5f * wave(sec, 3.0f) * w;
-      p.move[kPawR].z += pump;
-      p.move[kPawL].z += pump;
+      p.move[kPawR].z += 1.5f * wave(sec, 3.0f) * w;
       p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.5f)) * w;
+      p.move[kShakeMarks] = f >= 0.26f && f < 0.76f ? marks : V3{};
       breathe(p, sec);
     });
     out.push_back(a);
   }
-  {  // shake_head: "no, no thanks": he leans back a little with both paws raised in front of his chest, elbows
-     // bent, paws apart and the palms pushed out toward whoever offers; eyes shut, mouth flat, and the head turned
-     // far away from side to side, tilting as it goes; the swing is at its widest at the middle of the animation.
+  {  // shake_head: a firm "no": he stands straight, arms hanging, eyes shut and a frown drawn over his smile, and
+     // turns his head far from side to side between the arcs drawn either side of it; it is turned furthest to his
+     // left at the middle of the animation.
     Animation a = anim("shake_head", 2.6f);
-    B no = B().head(-0.05f, 0, 0).body(-0.14f).eyes(1).jaw(0).ears(-0.3f).hips(0.6f, 0, 0);
-    no.reachR({-11, 10, 34}).pawR(0, -1.0f, 0).reachL({-11, -10, 34}).pawL(0, -1.0f, 0);
+    B no = B().head(0.05f).body(-0.06f).eyes(1).jaw(-0.06f).ears(-0.35f).shoulders(0.08f);
+    no.armR(0.14f, 0.05f).elbowR(0.2f).armL(0.14f, 0.05f).elbowL(0.2f);
+    const PoseMatrices at = solve(sk, no.p);
+    const V3 head = headPoint(no, kHeadC) + V3{-1, 0, -0.8f};
+    const V3 swingR = signMove(at, kSwingR, kSignsHidden - V3{0, kSwingMid, 0}, head);
+    const V3 swingL = signMove(at, kSwingL, kSignsHidden + V3{0, kSwingMid, 0}, head);
     a.key(0, B()).key(0.15f, no).key(0.85f, no).key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
+    a.layer([swingR, swingL](float f, float sec, Pose& p) {
       float w = window(f, 0.1f, 0.18f, 0.8f, 0.9f);
       float s = wave(sec, 1.8f, 0.91f);  // 1 at 1.3 s, the middle
       p.rot[kHead].z += 0.65f * s * w;
       p.rot[kNeck].z += 0.4f * s * w;
       p.rot[kHead].x -= 0.25f * s * w;
       p.rot[kChest].z -= 0.06f * s * w;
-      // The paws push out and back, twice for every turn of the head: "no, no".
-      float push = 1.2f * std::max(0.0f, wave(sec, 3.6f, 0.15f)) * w;
-      p.move[kPawR].x -= push;
-      p.move[kPawL].x -= push;
+      bool swing = f >= 0.18f && f < 0.82f;
+      p.move[kSwingR] = swing ? swingR : V3{};
+      p.move[kSwingL] = swing ? swingL : V3{};
+      p.move[kFrown] = f >= 0.13f && f < 0.87f ? -kFaceHidden : V3{};
       breathe(p, sec);
     });
     out.push_back(a);
   }
   {  // gum_take: takes a pack of gum from his side (0.2), holds it up and looks at it, pushes a stick into the
-     // corner of his mouth with it (0.4), then holds the pack up in front of his chest, showing it, while he chews
-     // with big jaw movements, the stick sticking out of his mouth; lowers the pack (0.6) and chews on till 0.87.
+     // corner of his mouth with it (0.4), then from 0.47 to 0.55 chews it with big jaw movements, eyes half shut
+     // with relish, marks drawn beside his jaw and a small pink bubble begun at his lips, the pack held out at his
+     // side; lowers the pack (0.6) and chews on till 0.87.
     Animation a = anim("gum_take", 5);
     B reach = B().reachR({7, 17, 18}).body(0.05f, -0.1f, -0.3f).head(-0.25f, -0.5f);
     B look = B().reachR({-16, 9, 40}).head(0.05f, -0.25f, -0.1f).pawR(0, 0, 0.5f);
     B pop = B().head(0.12f, -0.25f, 0.1f).jaw(0.4f).eyes(0.3f);
     pop.reachR(headPoint(pop, kLips) + V3{1.0f, 6.0f, -2.5f}).pawR(0, 0, 0.9f);
-    B chew = B().head(0.1f, -0.2f, 0.12f).eyes(0.3f).reachR({-15, 8, 32}).pawR(0, -1.4f, 0);
+    B chew = B().head(0.08f, -0.08f, 0.1f).eyes(0.55f).reachR({-10, 16, 22}).pawR(0, 0.1f, 0.2f);
     B lower = B().head(0.05f, -0.05f, 0.1f).reachR({-13, 12, 27}).pawR(0, 0, 0.5f);
+    const V3 chewMarks = signMove(solve(sk, chew.p), kChewMarks, kSignsHidden, headPoint(chew, kJawC));
     a.key(0, B())
         .key(0.16f, reach)
         .key(0.22f, reach)
@@ -957,13 +1098,16 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.87f, B().head(0.05f).reachL({-12, -6, 26}))
         .key(0.93f, B().reachL({-13, -7, 22}).head(0.1f))
         .key(1, B());
-    a.layer([](float f, float sec, Pose& p) {
+    a.layer([chewMarks](float f, float sec, Pose& p) {
       float w = window(f, 0.44f, 0.47f, 0.84f, 0.88f);
-      float c = 0.5f + 0.5f * wave(sec, 2.2f);
+      float c = 0.5f + 0.5f * wave(sec, 2.2f, 0.25f);  // shut at 2.5 s, the middle, round the bubble
       p.rot[kJaw].y -= 0.45f * c * w;
       p.rot[kJaw].z += 0.1f * wave(sec, 1.1f) * w;
       p.rot[kHead].y += 0.06f * c * w;
       p.rot[kHead].x += 0.06f * wave(sec, 1.1f) * w;
+      bool chewing = f >= 0.46f && f < 0.57f;
+      p.move[kChewMarks] = chewing ? chewMarks : V3{};
+      p.move[kBubble] = chewing ? -kBubbleHidden : V3{};
       breathe(p, sec);
     });
     out.push_back(a);
@@ -1374,7 +1518,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(14);
+  std::vector<ModelDesc::BodyPart> parts(16);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1411,7 +1555,7 @@ CharacterModel makeBear() {
     SubmodelBuilder b(sk);
     // A flat stick of gum between his lips, sticking out of the corner of his mouth.
     b.surface(k.gum,
-              slab({-12.2f, 2.4f, 42.1f}, {2.6f, 1.1f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
+              slab({-11.6f, 2.6f, 42.0f}, {1.9f, 0.9f, 0.35f}, normalized({-1, 0.35f, 0}), normalized({0.35f, 1, 0})),
               boneOf(kHead), grid(8, 6));
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
@@ -1429,6 +1573,12 @@ CharacterModel makeBear() {
     SubmodelBuilder g(sk);
     sparkles(g, k);
     parts[13] = {"sparkles", 1, {sub(g, "sparkles")}};
+    SubmodelBuilder signs(sk);
+    motionSigns(signs, k);
+    parts[14] = {"signs", 1, {sub(signs, "signs")}};
+    SubmodelBuilder face(sk);
+    faceSigns(face, k);
+    parts[15] = {"face_signs", 1, {sub(face, "face_signs")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
