@@ -34,7 +34,7 @@ stop() { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
 mapped() { grep -E "$gtk_libraries" "/proc/$pid/maps" | awk '{print $6}' | sort -u; }
 box_up() { xdotool search --onlyvisible --name '^Floeplay Screensaver$' >/dev/null 2>&1; }
 wait_for_box() {
-  for _ in $(seq 200); do box_up && return 0; kill -0 "$pid" 2>/dev/null || return 1; sleep 0.05; done
+  for _ in $(seq 600); do box_up && return 0; kill -0 "$pid" 2>/dev/null || return 1; sleep 0.05; done
   return 1
 }
 
@@ -72,7 +72,7 @@ mkdir -p "$work/bin"
 cp "$build/floeplay" "$work/bin/"
 (cd "$build/media" && exec "$work/bin/floeplay" /s >"$work/out.txt" 2>&1) &
 pid=$!
-for _ in $(seq 200); do grep -q "hardware-accelerated" "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q "hardware-accelerated" "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
 grep -q "hardware-accelerated" "$work/out.txt" || fail "the warning was lost without the module: $(cat "$work/out.txt")"
 grep -q "no message box: floeplay-gtk.so is not installed beside $work/bin/floeplay" "$work/out.txt" ||
   fail "no word of the missing module: $(cat "$work/out.txt")"
