@@ -368,8 +368,9 @@ const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
 // Spread wide and raised, for landing, the fright and either side of the dance.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
-// Raised high for the dance, nearly straight up in a narrow V over the back.
-const Wings kDanceV{1.42f, 0.1f, 0.06f, 0, 0, 0};
+// Raised high for the dance, straight up side by side over the back: spread any wider, the near one leans across
+// whatever stands beside the bird.
+const Wings kDanceV{1.5f, 0.1f, 0.06f, 0, 0, 0};
 // How far the dancing wings turn about their span, so that they show some of their face to the front.
 constexpr float kDanceTwist = -0.7f;
 
