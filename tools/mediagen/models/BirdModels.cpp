@@ -366,10 +366,13 @@ Wings beat(float phase, float depth = 1) {
 const Wings kSoar{0.06f, 0.02f, 0.06f, 0, 0.04f, 0.1f};
 // Folded along the body for standing: the arm back, the hand forward along it, the tip back again.
 const Wings kFolded{-0.3f, 0.06f, 0.06f, 1.4f, 2.95f, -2.9f, -1.45f};
-// Spread wide and raised, for landing, dancing and the fright.
+// Spread wide and raised, for landing, the fright and either side of the dance.
 const Wings kRaised{0.9f, 0.2f, 0.2f, 0.1f, 0.15f, 0.1f};
-// How far the dancing wings turn about their span, so that they show their broad face to the front.
-constexpr float kDanceTwist = -1.2f;
+// Raised high for the dance, straight up side by side over the back: spread any wider, the near one leans across
+// whatever stands beside the bird.
+const Wings kDanceV{1.5f, 0.1f, 0.06f, 0, 0, 0};
+// How far the dancing wings turn about their span, so that they show some of their face to the front.
+constexpr float kDanceTwist = -0.7f;
 
 // A pose in the albatross's own terms.
 struct A {
@@ -663,24 +666,28 @@ CharacterModel makeAlbatross() {
         .key(1, A().wings(kRaised).head(0.2f));
     a.write(m.desc);
   }
-  {  // A happy hop from foot to foot, wings up and fluttering, head bobbing (the bird turns as it dances).
+  {  // A happy hop from foot to foot, wings held high in a narrow V over its back, the tips flicking, head bobbing.
+    // The bird turns as it dances, so the wings stay close above its own body whichever way it faces: spread, they
+    // would sweep across the bear beside it.
     Animation a = alba("dance", 1.6f, 20);
-    // Thirteen passes in a row: the wings stay up across the loop.
-    a.key(0, A().wings(kRaised).head(0.2f)).key(1, A().wings(kRaised).head(0.2f));
+    // Thirteen passes in a row: the pose is the same at both ends of the loop.
+    a.key(0, A().wings(kDanceV).head(0.25f)).key(1, A().wings(kDanceV).head(0.25f));
     a.layer([](float f, float, Pose& p) {
-      float w = 1;
       float ph = f * 2 * kPi * 2;
-      p.move[aBody].y += 2.5f * std::sin(ph * 0.5f) * w;
-      p.move[aBody].z += 2.5f * std::fabs(std::sin(ph)) * w;
-      p.move[aFootR].z += 3 * std::max(0.0f, std::sin(ph * 0.5f)) * w;
-      p.move[aFootL].z += 3 * std::max(0.0f, -std::sin(ph * 0.5f)) * w;
-      p.rot[aWingR1].x -= 0.3f * std::sin(ph * 2) * w;
-      p.rot[aWingL1].x += 0.3f * std::sin(ph * 2) * w;
-      // Each wing turned about its own span before it is raised: open toward the front, not edge on.
+      p.move[aBody].y += 1.0f * std::sin(ph * 0.5f);
+      p.move[aBody].z += 2.5f * std::fabs(std::sin(ph));
+      p.move[aFootR].z += 3 * std::max(0.0f, std::sin(ph * 0.5f));
+      p.move[aFootL].z += 3 * std::max(0.0f, -std::sin(ph * 0.5f));
+      // The hands flick back and forth about the vertical, not out to the side.
+      p.rot[aWingR3].z -= 0.12f * std::sin(ph * 2);
+      p.rot[aWingL3].z += 0.12f * std::sin(ph * 2);
+      p.rot[aWingR2].x -= 0.06f * std::sin(ph);
+      p.rot[aWingL2].x += 0.06f * std::sin(ph);
+      // Each wing turned part way about its own span before it is raised: neither edge on nor a broad screen.
       for (int wing : {aWingR1, aWingL1})
         p.rot[wing] = (M3::euler(p.rot[wing]) * M3::euler({0, kDanceTwist, 0})).toEuler();
-      p.rot[aHead].y += 0.2f * std::sin(ph) * w;
-      p.rot[aBody].x += 0.15f * std::sin(ph * 0.5f) * w;
+      p.rot[aHead].y += 0.2f * std::sin(ph);
+      p.rot[aBody].x += 0.05f * std::sin(ph * 0.5f);
     });
     a.write(m.desc);
   }
