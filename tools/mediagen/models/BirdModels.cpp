@@ -666,7 +666,7 @@ CharacterModel makeAlbatross() {
         .key(1, A().wings(kRaised).head(0.2f));
     a.write(m.desc);
   }
-  {  // A happy hop from foot to foot, wings held high in a narrow V over its back, the tips flicking, head bobbing.
+  {  // A happy hop from foot to foot, wings straight up side by side over its back, the tips flicking, head bobbing.
     // The bird turns as it dances, so the wings stay close above its own body whichever way it faces: spread, they
     // would sweep across the bear beside it.
     Animation a = alba("dance", 1.6f, 20);
