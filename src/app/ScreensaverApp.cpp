@@ -152,7 +152,7 @@ Result ScreensaverApp::initApp() {
   // The effects are read and converted on a thread of their own; the restore's loads take them from memory.
   // The soundfont, then the effects, are loaded in full before the first image or model: all threads share the one
   // malloc arena, and what these two keep, interleaved with what the image and model loading frees on the main
-  // thread, left holes in the heap that stayed in the peak (1-3 MB, by the run). Start-up measured no longer.
+  // thread, left holes in the heap that stayed in the peak (1-3 MB, by the run). Start-up measured no slower.
   music.finishOpening();
   SoundBank& sounds = soundBank();
   sounds.prefetch(gProgramFolder, std::vector<std::string>(std::begin(kEffectFiles), std::end(kEffectFiles)));

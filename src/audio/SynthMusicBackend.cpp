@@ -52,7 +52,7 @@ class SynthMusicBackend final : public MusicBackend {
     told_ = true;
     return false;
   }
-  void finishOpening() override { (void)audio::midiSynth().isOpen(); }
+  void finishOpening() override { (void)audio::midiSynth().isOpen(); }  // isOpen waits for the soundfont's load
   void close() override { audio::midiSynth().unload(); }
   bool load(const std::string& path) override { return audio::midiSynth().load(path); }
   void preload(const std::string& path) override { audio::midiSynth().preload(path); }

@@ -17,18 +17,30 @@ constexpr int kClipPlanes = 6;
 }  // namespace
 
 ViewVolume::ViewVolume(const Matrix4& view, const Matrix4& projection, int width, int height)
-    : viewProjection_(matrixMultiply(view, projection)),
-      pixelX_(width > 0 ? 1.0f / static_cast<float>(width) : 1.0f),
-      pixelY_(height > 0 ? 1.0f / static_cast<float>(height) : 1.0f) {}
+    : pixelX_(width > 0 ? 1.0f / static_cast<float>(width) : 1.0f),
+      pixelY_(height > 0 ? 1.0f / static_cast<float>(height) : 1.0f) {
+  // The product in floats, as the device forms it, held in doubles for the box tests.
+  const Matrix4 viewProjection = matrixMultiply(view, projection);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) viewProjection_[r][c] = viewProjection.m[r][c];
+}
 
 bool ViewVolume::boxOutside(const Matrix4& world, const Vec3& lo, const Vec3& hi) const {
   double m[4][4];
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
       double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += double{world.m[r][k]} * double{viewProjection_.m[k][c]};
+      for (int k = 0; k < 4; ++k) sum += double{world.m[r][k]} * viewProjection_[k][c];
       m[r][c] = sum;
     }
+  return clipBoxOutside(m, lo, hi);
+}
+
+bool ViewVolume::boxOutside(const Vec3& lo, const Vec3& hi) const {
+  return clipBoxOutside(viewProjection_, lo, hi);
+}
+
+bool ViewVolume::clipBoxOutside(const double (&m)[4][4], const Vec3& lo, const Vec3& hi) const {
   // The device moves x and y by a pixel fraction of w and turns y over; its planes, as the clip coordinates
   // before that, are these.
   const double px = pixelX_, py = pixelY_;
@@ -55,6 +67,10 @@ void setCullingVolume(const ViewVolume* volume) {
 
 bool outsideCullingVolume(const Matrix4& world, const Vec3& lo, const Vec3& hi) {
   return gCullingVolume && gCullingVolume->boxOutside(world, lo, hi);
+}
+
+bool outsideCullingVolume(const Vec3& lo, const Vec3& hi) {
+  return gCullingVolume && gCullingVolume->boxOutside(lo, hi);
 }
 
 }  // namespace floeplay

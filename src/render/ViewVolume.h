@@ -17,9 +17,13 @@ class ViewVolume {
 
   // lo..hi: a box in the space world maps to the world (model space, for the object's world matrix).
   bool boxOutside(const Matrix4& world, const Vec3& lo, const Vec3& hi) const;
+  // The same for a box given in the world itself (the world matrix the identity), with no product to form.
+  bool boxOutside(const Vec3& lo, const Vec3& hi) const;
 
  private:
-  Matrix4 viewProjection_;
+  bool clipBoxOutside(const double (&worldToClip)[4][4], const Vec3& lo, const Vec3& hi) const;
+
+  double viewProjection_[4][4];
   float pixelX_;  // the device's half-pixel shift, in clip units per unit of w
   float pixelY_;
 };
@@ -28,6 +32,8 @@ class ViewVolume {
 void setCullingVolume(const ViewVolume* volume);
 // True when a volume is set and the box, placed by world, lies wholly outside it.
 bool outsideCullingVolume(const Matrix4& world, const Vec3& lo, const Vec3& hi);
+// The same for a box given in the world itself.
+bool outsideCullingVolume(const Vec3& lo, const Vec3& hi);
 
 // Sets the volume for its lifetime and clears it after.
 class CullingScope {

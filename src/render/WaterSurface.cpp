@@ -97,7 +97,7 @@ void WaterSurface::drawFarPlane(const MotionFrame& camera, gfx::GraphicsDevice& 
   device.setRenderState(RenderState::ZWriteEnable, 0);
   device.setRenderState(RenderState::ZEnable, 0);
   const Vec3 lo{x - kFarHalf, kSeaLevel, z - kFarHalf}, hi{x + kFarHalf, kSeaLevel, z + kFarHalf};
-  if (!outsideCullingVolume(Matrix4::identity(), lo, hi))
+  if (!outsideCullingVolume(lo, hi))
     device.drawPrimitiveUp(gfx::Primitive::TriangleStrip, 2, v, sizeof(gfx::WorldVertex));
   device.setRenderState(RenderState::ZWriteEnable, 1);
   device.setRenderState(RenderState::ZEnable, 1);
@@ -142,7 +142,7 @@ void WaterSurface::writePatch(gfx::WorldVertex* out, float camX, float camZ, flo
                     std::min({p00.z, p01.z, p10.z, p11.z})};
       const Vec3 hi{std::max({p00.x, p01.x, p10.x, p11.x}), std::max({p00.y, p01.y, p10.y, p11.y}),
                     std::max({p00.z, p01.z, p10.z, p11.z})};
-      if (outsideCullingVolume(Matrix4::identity(), lo, hi)) continue;
+      if (outsideCullingVolume(lo, hi)) continue;
       gfx::WorldVertex* v = out + drawnCells_ * 6;
       v[0] = p00;
       v[1] = p01;

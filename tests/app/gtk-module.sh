@@ -38,24 +38,25 @@ wait_for_box() {
   return 1
 }
 
+# no_gtk_after WHAT SECONDS: the program the caller started as $pid still runs after SECONDS and maps no GTK
+# library; then it is stopped.
+no_gtk_after() {
+  sleep "$2"
+  kill -0 "$pid" 2>/dev/null || fail "$1 ended early: $(cat "$work/out.txt")"
+  libs=$(mapped)
+  [ -z "$libs" ] || fail "the running $1 maps $libs"
+  stop
+  echo "$1: no GTK library mapped while it runs"
+}
+
 # The running scene: its warning goes to standard error.
 (cd "$build/media" && exec env FLOEPLAY_NONINTERACTIVE=1 "$build/floeplay" /s >"$work/out.txt" 2>&1) &
 pid=$!
-sleep 4
-kill -0 "$pid" 2>/dev/null || fail "floeplay /s ended by itself: $(cat "$work/out.txt")"
-libs=$(mapped)
-[ -z "$libs" ] || fail "the running floeplay /s maps $libs"
-stop
-echo "floeplay /s: no GTK library mapped while the scene runs"
+no_gtk_after "floeplay /s" 4
 
 "$build/floeplay-capture" --folder "$build/media" --seconds 3000 --fps 60 --size 320x240 >"$work/out.txt" 2>&1 &
 pid=$!
-sleep 3
-kill -0 "$pid" 2>/dev/null || fail "the capture ended early: $(cat "$work/out.txt")"
-libs=$(mapped)
-[ -z "$libs" ] || fail "the capture maps $libs"
-stop
-echo "floeplay-capture: no GTK library mapped"
+no_gtk_after floeplay-capture 3
 
 # The warning box, from the module beside the program.
 (cd "$build/media" && exec "$build/floeplay" /s >"$work/out.txt" 2>&1) &

@@ -39,7 +39,10 @@ TEST(ViewVolume, BoxesWhollyBeyondOnePlaneAreOutsideAndAnyOtherIsNot) {
       {"beside the eye, reaching behind it", {1000, -10, -500}, {1100, 10, 500}, true},
   };
   const ViewVolume volume = originView();
-  for (const Case& c : cases) EXPECT_EQ(volume.boxOutside(Matrix4::identity(), c.lo, c.hi), c.outside) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(volume.boxOutside(Matrix4::identity(), c.lo, c.hi), c.outside) << c.what;
+    EXPECT_EQ(volume.boxOutside(c.lo, c.hi), c.outside) << c.what << ", given in the world";
+  }
 }
 
 TEST(ViewVolume, TheWorldMatrixPlacesTheBox) {

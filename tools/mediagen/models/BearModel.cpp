@@ -1560,25 +1560,18 @@ CharacterModel makeBear() {
     parts[4] = {"gum_mouth", 1, {empty(), sub(b, "gum_at_mouth")}};
   }
   addPropAnimations(anims, m, k, parts.data());
-  {
+  // The parts of a single submodel, each named as its part (the spray, the sparkles and the signs rest inside him).
+  struct SinglePart {
+    int part;
+    const char* name;
+    void (*make)(SubmodelBuilder&, const Skins&);
+  };
+  for (const SinglePart& a : {SinglePart{10, "head", headPart}, SinglePart{11, "arms", armsPart},
+                              SinglePart{12, "spray", sneezeSpray}, SinglePart{13, "sparkles", sparkles},
+                              SinglePart{14, "signs", motionSigns}, SinglePart{15, "face_signs", faceSigns}}) {
     SubmodelBuilder b(sk);
-    headPart(b, k);
-    parts[10] = {"head", 1, {sub(b, "head")}};
-    SubmodelBuilder a(sk);
-    armsPart(a, k);
-    parts[11] = {"arms", 1, {sub(a, "arms")}};
-    SubmodelBuilder s(sk);
-    sneezeSpray(s, k);
-    parts[12] = {"spray", 1, {sub(s, "spray")}};
-    SubmodelBuilder g(sk);
-    sparkles(g, k);
-    parts[13] = {"sparkles", 1, {sub(g, "sparkles")}};
-    SubmodelBuilder signs(sk);
-    motionSigns(signs, k);
-    parts[14] = {"signs", 1, {sub(signs, "signs")}};
-    SubmodelBuilder face(sk);
-    faceSigns(face, k);
-    parts[15] = {"face_signs", 1, {sub(face, "face_signs")}};
+    a.make(b, k);
+    parts[a.part] = {a.name, 1, {sub(b, a.name)}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
