@@ -30,7 +30,16 @@ export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
 unset FLOEPLAY_NONINTERACTIVE
 
 gtk_libraries='floeplay-gtk\.so|libgtk-3|libgdk-3|libpango|libcairo|libatk|libgdk_pixbuf|libharfbuzz'
-stop() { kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
+# Ends the program the way a session does (SIGTERM, which the saver answers by closing its windows), so the next
+# one starts on a server that has seen the last one close; SIGKILL only if it is still there after 10 s.
+stop() {
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+}
+xvfb_state() { kill -0 "$xvfb" 2>/dev/null && echo "Xvfb running" || echo "Xvfb gone"; }
 mapped() { grep -E "$gtk_libraries" "/proc/$pid/maps" | awk '{print $6}' | sort -u; }
 box_up() { xdotool search --onlyvisible --name '^Floeplay Screensaver$' >/dev/null 2>&1; }
 wait_for_box() {
@@ -61,7 +70,7 @@ no_gtk_after floeplay-capture 3
 # The warning box, from the module beside the program.
 (cd "$build/media" && exec "$build/floeplay" /s >"$work/out.txt" 2>&1) &
 pid=$!
-wait_for_box || fail "no warning box came up: $(cat "$work/out.txt")"
+wait_for_box || fail "no warning box came up ($(xvfb_state)): $(cat "$work/out.txt")"
 libs=$(mapped)
 grep -qx "$build/floeplay-gtk.so" <<<"$libs" || fail "the box is up but $build/floeplay-gtk.so is not mapped: $libs"
 grep -q libgtk-3 <<<"$libs" || fail "the box is up without libgtk-3 mapped: $libs"
