@@ -276,6 +276,7 @@ Result ScreensaverApp::resetDeviceResources() {
   setTime(0);
   setElapsedTime(0);
   showLoadingFrame(dev, loadingImageName().data(), kProgressDone);
+  releaseLoadingImage(loadingImageName().data());
   // The soundfont has loaded beside all of this; the music is ready only if it did.
   musicPlayer().openMusic();
   return gfx::kOk;
@@ -359,13 +360,14 @@ Result ScreensaverApp::loseDeviceResources() {
 
 Result ScreensaverApp::destroyDeviceResources() {
   // Also runs twice at shut-down: every step tolerates what is already gone.
+  // The scene's textures go before the loading frame is shown: its picture is read again for it (it was let go
+  // after the loading), and with the scene still held it would raise the run's peak by its size.
   gfx::GraphicsDevice* dev = device();
-  showLoadingFrame(dev, loadingImageName().data(), kProgressCreated);
-
   spriteTextures().releaseAll();
-  overlayTextures().releaseAll();
   modelTextures().releaseAll();
   scene().destroyAll();
+  showLoadingFrame(dev, loadingImageName().data(), kProgressCreated);
+  overlayTextures().releaseAll();
 
   spriteList().clear();
   modelStore().release();

@@ -75,6 +75,10 @@ void showLoadingFrame(gfx::GraphicsDevice* device, const char* backgroundName, f
   device->present();
 }
 
+void releaseLoadingImage(const char* backgroundName) {
+  overlayTextures().releaseTexture(backgroundName);
+}
+
 gfx::GammaRamp brightnessRamp(int level) {
   gfx::GammaRamp ramp;
   const unsigned l = static_cast<unsigned>(level) & 0xFF;

@@ -15,6 +15,9 @@ std::array<char, kLoadingImageNameBytes>& loadingImageName();
 
 // Draws and presents one complete loading frame; progress 0..1. Does nothing without a device.
 void showLoadingFrame(gfx::GraphicsDevice* device, const char* backgroundName, float progress);
+// Lets the background picture's texture go once the loading is over (3 MB at 1024 x 768, shown again only at a
+// restore or the shut-down); the next loading frame reads it again.
+void releaseLoadingImage(const char* backgroundName);
 // Sets the gamma ramp: entry i = (i x level) mod 65536 on all three channels; level 0..255.
 void applyBrightness(gfx::GraphicsDevice* device, int level);
 // The ramp applyBrightness sets, for a level.

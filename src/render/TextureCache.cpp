@@ -36,12 +36,21 @@ int TextureCache::find(const char* name) const {
 }
 
 void TextureCache::load(const char* name, gfx::GraphicsDevice& device, int mipLevels) {
-  if (find(name) < count()) return;
+  const int found = find(name);
+  if (found < count()) {
+    Entry& e = entries_[static_cast<size_t>(found)];
+    if (e.released) {
+      slots_[static_cast<size_t>(e.slot)] = loadTextureFile(device, e.name.data(), e.mipLevels);
+      e.released = false;
+    }
+    return;
+  }
   // The callers keep far below the capacity; past it nothing is loaded rather than written out of bounds.
   if (count() >= capacity()) return;
   Entry e;
   std::snprintf(e.name.data(), e.name.size(), "%s", name);
   e.slot = count();
+  e.mipLevels = mipLevels;
   slots_[static_cast<size_t>(e.slot)] = loadTextureFile(device, name, mipLevels);
   entries_.push_back(e);
 }
@@ -62,6 +71,14 @@ const gfx::Texture* TextureCache::textureAt(int slot) const {
 const char* TextureCache::nameAt(int slot) const {
   if (slot < 0 || slot >= count()) return "";
   return entries_[static_cast<size_t>(slot)].name.data();
+}
+
+void TextureCache::releaseTexture(const char* name) {
+  const int found = find(name);
+  if (found >= count()) return;
+  Entry& e = entries_[static_cast<size_t>(found)];
+  slots_[static_cast<size_t>(e.slot)].reset();
+  e.released = true;
 }
 
 void TextureCache::releaseAll() {

@@ -32,6 +32,10 @@ class TextureCache {
   void loadExplicit(const char* name, gfx::GraphicsDevice& device, int mipLevels, TextureFormat format);
   // The texture in a slot; null for an empty slot or a slot past count.
   const gfx::Texture* textureAt(int slot) const;
+  // Lets the texture of an entry go while keeping its entry and slot: the next load of that name reads the file
+  // again into the same slot, with the mip levels it had. For a picture shown only now and then (the loading
+  // screen's), whose texture would otherwise stay resident for the whole run.
+  void releaseTexture(const char* name);
   // Releases every texture and forgets every entry.
   void releaseAll();
 
@@ -43,6 +47,8 @@ class TextureCache {
   struct Entry {
     std::array<char, kTextureNameBytes> name{};
     int slot = 0;
+    int mipLevels = 0;
+    bool released = false;  // the texture was let go by releaseTexture; the next load reads the file again
   };
   void load(const char* name, gfx::GraphicsDevice& device, int mipLevels);
 

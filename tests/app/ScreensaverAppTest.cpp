@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "render/MediaFolder.h"
 #include "render/ScreenScale.h"
+#include "render/TextureCache.h"
 #include "scene/Scene.h"
 
 namespace floeplay {
@@ -71,6 +73,7 @@ class ScreensaverAppTest : public ::testing::Test {
   void start(int width, int height, const Options& settings = Options{}) {
     folder.reset();  // leaves the previous folder before the next is entered
     folder = std::make_unique<testing::InstallFixture>(settings);
+    if (beforeCreate) beforeCreate(*folder);
     sys.adapters.push_back(test::standardAdapter({{width, height, 60, display::Format::X8R8G8B8}}));
     app = std::make_unique<ScreensaverApp>();
     app->setFixedSeed(11);
@@ -92,6 +95,7 @@ class ScreensaverAppTest : public ::testing::Test {
   std::unique_ptr<ScreensaverApp> app;
   std::vector<int> exits;
   ModelErrorHook previousModelHook = nullptr;
+  std::function<void(testing::InstallFixture&)> beforeCreate;  // more files in the folder, before the start
 };
 
 // The bar's progress of every loading frame recorded: the second screen quad of each frame, 316 units at 1.
@@ -246,6 +250,58 @@ TEST_F(ScreensaverAppTest, DeviceResetRestoresEverything) {
     ASSERT_EQ(bank.instanceCount(), size_t(i + 1)) << kEffectFiles[i];
     EXPECT_TRUE(bank.isBufferPlaying(i, bank.instanceBuffer(size_t(i))));
   }
+}
+
+// The loading picture (3 MB at 1024 x 768) is held only while loading frames are shown: let go once the loading is
+// over, read again for a restore's frames and for the last frame at the close.
+TEST_F(ScreensaverAppTest, LoadingPictureIsHeldOnlyForTheLoadingFrames) {
+  beforeCreate = [](testing::InstallFixture& f) { f.writeTga("textures/intro.jpg", 40, 30, 9, 8, 7, 255); };
+  start(1024, 768);
+  gfx::RecordingDevice& d = dev();
+  auto pictureLoads = [&d] {
+    size_t n = 0;
+    for (const auto& c : d.callsOf(CallKind::CreateTexture)) n += c.a == 40 && c.b == 30;
+    return n;
+  };
+  auto pictureHeld = [] {
+    const TextureCache& cache = overlayTextures();
+    return cache.textureAt(cache.find("intro.jpg")) != nullptr;
+  };
+  // Each loading frame's first quad is the picture, drawn with its texture.
+  auto framesShowThePicture = [&d](size_t from) {
+    size_t quads = 0, textured = 0;
+    for (size_t i = from; i < d.draws().size(); ++i) {
+      const auto& r = d.draws()[i];
+      if (r.kind != CallKind::DrawPrimitiveUp || r.stride != sizeof(gfx::ScreenVertex)) continue;
+      if (quads++ % 2 == 0) textured += r.state.texture[0] != nullptr;
+    }
+    return quads > 0 && textured * 2 == quads;
+  };
+  ASSERT_EQ(overlayTextures().find("intro.jpg") < overlayTextures().count(), true);
+  // Read for the first frame, and again when the restore empties the caches after its first.
+  size_t loads = pictureLoads();
+  EXPECT_EQ(loads, 2u);
+  EXPECT_FALSE(pictureHeld());
+  EXPECT_TRUE(framesShowThePicture(0));
+  step();
+
+  d.setStatus(gfx::DeviceStatus::NotReset);
+  size_t from = d.draws().size();
+  step();
+  EXPECT_EQ(pictureLoads(), loads + 2);
+  EXPECT_TRUE(framesShowThePicture(from));
+  EXPECT_FALSE(pictureHeld());
+
+  // Ending the program (a key, once the start guard is over) shows the last loading frame.
+  const RepeatTimer& guard = sceneTimers().startGuard;
+  while (guard.remaining >= guard.period - kExitGuardSeconds) step();
+  loads = pictureLoads();
+  from = d.draws().size();
+  input.keys = {input::kVkEscape};
+  step();
+  ASSERT_EQ(exits, std::vector<int>{0});
+  EXPECT_EQ(pictureLoads(), loads + 1);
+  EXPECT_TRUE(framesShowThePicture(from));
 }
 
 TEST_F(ScreensaverAppTest, InputEndsTheProgramOnlyAfterTheStartGuard) {

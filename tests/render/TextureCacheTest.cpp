@@ -61,6 +61,27 @@ TEST_F(TextureCacheTest, ExplicitLoadKeepsTheAskedLevels) {
   EXPECT_EQ(cache.textureAt(0)->levels(), 1);
 }
 
+TEST_F(TextureCacheTest, ReleasedTextureIsReadAgainIntoItsSlotWithItsLevels) {
+  media.writeTga("pic.tga", 8, 8, 1, 2, 3, 4);
+  media.writeTga("next.tga", 1, 1, 1, 2, 3, 4);
+  cache.loadExplicit("pic.tga", device, 1, TextureFormat::R8G8B8);
+  cache.loadDefault("next.tga", device);
+  cache.releaseTexture("pic.tga");
+  cache.releaseTexture("never-loaded.tga");  // nothing to let go
+  EXPECT_EQ(cache.textureAt(0), nullptr);
+  EXPECT_NE(cache.textureAt(1), nullptr);
+  EXPECT_EQ(cache.count(), 2);
+  // The next load of the name reads the file again, into the same slot with the levels it was asked for first,
+  // and once only.
+  cache.loadDefault("pic.tga", device);
+  cache.loadDefault("pic.tga", device);
+  EXPECT_EQ(device.callsOf(gfx::CallKind::CreateTexture).size(), 3u);
+  EXPECT_EQ(cache.find("pic.tga"), 0);
+  ASSERT_NE(cache.textureAt(0), nullptr);
+  EXPECT_EQ(cache.textureAt(0)->levels(), 1);
+  EXPECT_EQ(cache.count(), 2);
+}
+
 TEST_F(TextureCacheTest, NothingIsLoadedPastTheCapacity) {
   TextureCache small(2);
   small.loadDefault("x0.tga", device);
