@@ -991,7 +991,7 @@ TEST_F(BuiltInProgramTest, PixelStates) {
       {kOpModulate, kArgCurrent, kOpSelectArg1, false, true},
       {kOpModulate, kArgDiffuse, kOpModulate, false, true},
       {kOpModulate, kArgDiffuse, kOpModulate2x, false, true},
-      {kOpModulate2x, kArgDiffuse, kOpModulate, false, true},
+      {kOpModulate2x, kArgDiffuse, kOpModulate, false, true},  // the lone cloud layer: made on this first draw
       {kOpModulate2x, kArgDiffuse, kOpModulate2x, false, true},
       {kOpModulate2x, kArgDiffuse, kOpModulate4x, false, true},
       {kOpModulate, kArgDiffuse, kOpModulate, true, false},

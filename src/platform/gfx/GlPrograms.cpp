@@ -408,12 +408,12 @@ bool GlDevice::initPrograms(std::string* error) {
 }
 
 void GlDevice::makeBuiltInPrograms() {
-  // Every built-in program at the start, before anything is loaded: the show draws with all of them in its first
-  // frames, and each compile holds several MB of Mesa's working memory for a moment. Made here, on a small heap,
-  // that memory is reused by the loading; made on the first draws, it came on top of everything loaded. One that
-  // fails leaves its draws to the general program (the same colours).
+  // Every built-in program at the start (but the lone cloud layer's, see its number), before anything is loaded: the
+  // show draws with them from its first minute, and each compile holds several MB of Mesa's working memory for a
+  // moment. Made here, on a small heap, that memory is reused by the loading; made on the first draws, it came on top
+  // of everything loaded. One that fails leaves its draws to the general program (the same colours).
   for (int i = 1; i < programCount_; ++i)
-    if (!makeProgram(i, nullptr)) programFailed_[i] = true;
+    if (i != kOneCloudLayerProgram && !makeProgram(i, nullptr)) programFailed_[i] = true;
   glUseProgram(program_);
 }
 
@@ -459,8 +459,9 @@ void GlDevice::useProgram() {
   for (int i = 1; builtInPrograms_ && i < programCount_; ++i)
     if (kBuiltInPrograms[i - 1] == want) use = i;
   if (use == currentProgram_) return;
-  flush();                    // the held-back draws belong to the program in use
-  if (programFailed_[use]) {  // made at the start but would not link: the general program gives the same colours
+  flush();  // the held-back draws belong to the program in use
+  if (use != 0 && !programs_[use] && !programFailed_[use] && !makeProgram(use, nullptr)) programFailed_[use] = true;
+  if (programFailed_[use]) {  // would not link: the general program gives the same colours
     use = 0;
     if (use == currentProgram_) return;
   }

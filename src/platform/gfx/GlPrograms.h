@@ -59,6 +59,13 @@ inline constexpr int kBuiltInProgramCount = sizeof kBuiltInPrograms / sizeof kBu
 // The program number (1 + its place above) of the one that lays two textures.
 inline constexpr int kLayerProgram = kBuiltInProgramCount;
 static_assert(kBuiltInPrograms[kLayerProgram - 1].pixel.layer == 1);
+// The program of one cloud layer drawn on its own: the show draws both layers at once with the layering program,
+// so this one serves only a sky in two draws (where the layering program will not link, and the capture's
+// comparison). It is made on its first draw instead of at the start, and the 1 MB Mesa keeps for a program is not
+// held for nothing.
+inline constexpr int kOneCloudLayerProgram = 5;
+static_assert(kBuiltInPrograms[kOneCloudLayerProgram - 1] ==
+              ProgramStates{VertexKind::Unlit, textureTimesDiffuse(kOpModulate2x, kOpModulate)});
 
 // The vertex shader for a kind of vertex; the general fragment shader; the fragment shader with states fixed.
 std::string vertexShader(VertexKind kind);
