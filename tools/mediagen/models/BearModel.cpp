@@ -1689,8 +1689,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
       p.rot[kEarL].x -= 0.2f * std::fabs(c) * w;
       p.move[kLids].x *= 1 - 0.6f * w;  // eyes screwed up with laughing
-      // The signs while he holds the kick: notes rising beside his head on his right, arcs at the foot and paws.
-      bool signs = f >= 0.35f && f < 0.65f;
+      // The signs while he holds the kick: notes rising beside his head on his right, arcs at the foot and paws, gone
+      // as the spin begins.
+      bool signs = f >= 0.35f && f < 0.62f;
       for (int bone : {kNotes, kArcsFoot, kArcsPawR, kArcsPawL}) p.move[bone] = V3{};
       if (!signs) return;
       PoseMatrices m = solve(sk, p);
