@@ -964,7 +964,7 @@ constexpr float kProngLength = 1.9f, kProngApart = 0.7f, kProngR = 0.3f;
 // plug lies inside the paw.
 constexpr float kPlugBack = -1.0f;
 // The socket: half its depth (toward him), width and height, and the post it stands on.
-const V3 kSocketHalf{1.7f, 2.6f, 3.0f};
+const V3 kSocketHalf{1.8f, 3.1f, 3.5f};
 constexpr float kSocketPostR = 0.65f;
 constexpr float kCableR = 0.5f;
 // The foot of the tree's trunk, on the ice (model space: 90 scene units to his left and 30 behind him).
