@@ -79,7 +79,7 @@ const V3 kBubbleHidden{10.0f, 0, 3.5f};
 const V3 kMuzzleFront{-12.6f, 0, 42.8f};
 const V3 kBubbleAt{-15.4f, 0, 41.6f};
 constexpr float kBubbleR = 2.6f;
-// The middle of the right paw (bind pose).
+// The middle of the right paw (bind pose), round which a shake's marks are drawn.
 const V3 kPawMiddleBind{-0.9f, 16.1f, 16.3f};
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
 const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
@@ -937,8 +937,6 @@ const V3 kMouthFront{-14, 1.5f, 40};
 // reaching forward.
 const V3 kShakeReach{-10, 20, 28};
 const V3 kShakePaw{0.3f, 1.3f, 0.5f};
-// The middle of the right paw (bind pose), round which a shake's marks are drawn.
-const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
 
 // Where a point of the right paw (bind pose) is in a pose.
 V3 pawPoint(const B& b, V3 p) {
@@ -1281,7 +1279,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
                   .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                   .armL(0.12f, 0.05f)
                   .elbowL(0.15f);
-    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddle));
+    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddleBind));
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
@@ -1305,7 +1303,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
                 .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                 .reachL({-12.5f, -4, 26})
                 .pawL(0, 0.3f, 0.6f);
-    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddle));
+    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddleBind));
     a.key(0, B()).key(0.2f, bow).key(0.8f, bow).key(1, B());
     a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
