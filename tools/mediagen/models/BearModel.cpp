@@ -621,7 +621,7 @@ constexpr float kChewRadii[2] = {7.2f, 8.8f}, kChewSpan[2] = {0.3f, 0.24f};
 // The notes of a jig, in the picture plane round kSignsHidden: a quaver, a beamed pair and a smaller quaver, each
 // a filled oval head with a stem rising from its right and a flag or a beam; (sx, sz) are across the screen (to
 // the viewer's right) and up.
-constexpr float kNoteHead = 1.35f, kNoteStem = 5.6f;
+constexpr float kNoteHead = 1.0f, kNoteStem = 3.8f;
 struct NoteAt {
   float sx, sz, size;
 };
