@@ -1,8 +1,10 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
 // head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles, 14 and 15 the signs of his motions drawn
-// in the air and on his face; parts 1 to 9 are the looks and props his actions switch.
+// in the air and on his face, 16 the signs of his jig, 17 the plug of the tree's lights with its cable and socket;
+// parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
+#include <string>
 
 #include "models/Characters.h"
 
@@ -46,8 +48,17 @@ enum BearBone {
   kChewMarks,
   kFrown,
   kBubble,
-  kBearBones
+  kNotes,
+  kArcsFoot,
+  kArcsPawR,
+  kArcsPawL,
+  kPlug,
+  kSocket,
+  kCable,
+  kBearBones = kCable + 5
 };
+// The lights' cable lies in this many pieces, each on its own bone from kCable on.
+constexpr int kCablePieces = kBearBones - kCable;
 
 // IK slots of the pose.
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
@@ -68,6 +79,8 @@ const V3 kBubbleHidden{10.0f, 0, 3.5f};
 const V3 kMuzzleFront{-12.6f, 0, 42.8f};
 const V3 kBubbleAt{-15.4f, 0, 41.6f};
 constexpr float kBubbleR = 2.6f;
+// The middle of the right paw (bind pose), round which a shake's marks are drawn.
+const V3 kPawMiddleBind{-0.9f, 16.1f, 16.3f};
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
 const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
@@ -120,6 +133,17 @@ Skeleton bearSkeleton() {
   // A frown drawn over his smile and a small bubble of gum at his lips, kept inside his head.
   s.add("frown", kHead, kMuzzleFront + kFaceHidden);
   s.add("bubble", kHead, kBubbleAt + kBubbleHidden);
+  // The signs of his jig, kept inside his belly: musical notes beside his head and arcs at the kicked foot and the
+  // raised paws.
+  s.add("notes", kSpine, kSignsHidden);
+  s.add("arcs_foot", kSpine, kSignsHidden);
+  s.add("arcs_paw_r", kSpine, kSignsHidden);
+  s.add("arcs_paw_l", kSpine, kSignsHidden);
+  // The plug of the tree's lights, kept inside his left paw; the socket it goes into and the pieces of its cable,
+  // kept inside his belly.
+  s.add("plug", kPawL, mirror(kPawMiddleBind));
+  s.add("socket", kSpine, kSignsHidden);
+  for (int i = 0; i < kCablePieces; ++i) s.add("cable_" + std::to_string(i), kSpine, kSignsHidden);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -415,7 +439,8 @@ Picture wrapper() {
 // ---- The skins ----------------------------------------------------------------------------------------------------
 
 struct Skins {
-  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray;
+  int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray, plastic,
+      orange;
 };
 
 Skins addTextures(TextureSet& t) {
@@ -436,6 +461,8 @@ Skins addTextures(TextureSet& t) {
   k.ring = t.add("bear_ring.png", plain({255, 244, 170}, 0.03f, 15), mdl::kTexFlatShade);
   k.wrap = t.add("bear_wrapper.png", wrapper());
   k.spray = t.add("bear_spray.png", plain({215, 235, 255}, 0.04f, 16), mdl::kTexFlatShade);
+  k.plastic = t.add("bear_plastic.png", plain({246, 246, 240}, 0.02f, 17));
+  k.orange = t.add("bear_orange.png", plain({240, 112, 24}, 0.05f, 18));
   return k;
 }
 
@@ -591,6 +618,60 @@ constexpr int kBurstStrokes = 7;
 constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {9.2f, 7.6f}, kBurstSpread = 2.6f;
 // The marks of a chewing jaw: a short arc on either side of it, round its middle.
 constexpr float kChewRadii[2] = {7.2f, 8.8f}, kChewSpan[2] = {0.3f, 0.24f};
+// The notes of a jig, in the picture plane round kSignsHidden: a quaver, a beamed pair and a smaller quaver, each
+// a filled oval head with a stem rising from its right and a flag or a beam; (sx, sz) are across the screen (to
+// the viewer's right) and up.
+constexpr float kNoteHead = 1.0f, kNoteStem = 3.8f;
+struct NoteAt {
+  float sx, sz, size;
+};
+constexpr NoteAt kQuavers[2] = {{-3.6f, 1.8f, 1.0f}, {3.4f, 6.0f, 0.8f}};
+constexpr NoteAt kBeamedPair = {-1.0f, -6.4f, 0.95f};
+constexpr float kBeamedGap = 4.2f;
+// The arcs of the jig: two round the kicked foot (below and outside it) and two outside each raised paw.
+constexpr float kFootArcRadii[2] = {6.0f, 7.6f}, kPawArcRadii[2] = {5.0f, 6.5f}, kDanceArcSpan = 0.42f;
+constexpr float kFootArcAim = -0.8f, kPawArcAim = 0.45f;  // radians from his right (+y) toward up
+
+void danceSigns(SubmodelBuilder& b, const Skins& k) {
+  auto at = [](float sx, float sz) { return kSignsHidden + V3{0, -sx, sz}; };
+  auto head = [&](float sx, float sz, float size) {
+    V3 c = at(sx, sz);
+    float r = kNoteHead * size;
+    // A slanted oval: wider than high, its right end raised.
+    const V3 ax = normalized(V3{0, -1, 0.45f}), ay{1, 0, 0};
+    b.surface(k.dark, ellipsoid(c, {1.3f * r, 0.45f * r, 0.95f * r}, ax, ay), boneOf(kNotes), grid(10, 6));
+  };
+  auto stem = [&](float sx, float sz, float size) {
+    float x = sx + 1.15f * kNoteHead * size, z0 = sz + 0.3f * size, z1 = sz + kNoteStem * size;
+    stroke(
+        b, k.dark, kNotes, [=](float v) { return at(x, mix(z0, z1, v)); }, 0.3f * size);
+    return V3{0, x, z1};
+  };
+  for (const NoteAt& n : kQuavers) {
+    head(n.sx, n.sz, n.size);
+    V3 top = stem(n.sx, n.sz, n.size);
+    float x = top.y, z = top.z;
+    stroke(
+        b, k.dark, kNotes,
+        [=](float v) { return at(x + 2.4f * n.size * v, z - 2.8f * n.size * v * (0.4f + 0.6f * v)); }, 0.4f * n.size);
+  }
+  const NoteAt& p = kBeamedPair;
+  float right = p.sx + kBeamedGap, rise = 0.8f;
+  head(p.sx, p.sz, p.size);
+  head(right, p.sz + rise, p.size);
+  V3 t0 = stem(p.sx, p.sz, p.size), t1 = stem(right, p.sz + rise, p.size);
+  V3 a = at(t0.y, t0.z - 0.35f), e = at(t1.y, t1.z - 0.35f);
+  b.surface(k.dark, slab(lerp(a, e, 0.5f), {length(e - a) * 0.5f + 0.3f, 0.45f, 0.55f}, normalized(e - a), {1, 0, 0}),
+            boneOf(kNotes), grid(10, 6));
+  const V3 y{0, 1, 0}, z{0, 0, 1};
+  for (int i = 0; i < 2; ++i) {
+    float sp = kDanceArcSpan;
+    stroke(b, k.dark, kArcsFoot, arc(kSignsHidden, y, z, kFootArcRadii[i], kFootArcAim - sp, kFootArcAim + sp), kInk);
+    stroke(b, k.dark, kArcsPawR, arc(kSignsHidden, y, z, kPawArcRadii[i], kPawArcAim - sp, kPawArcAim + sp), kInk);
+    stroke(b, k.dark, kArcsPawL, arc(kSignsHidden, y * -1, z, kPawArcRadii[i], kPawArcAim - sp, kPawArcAim + sp), kInk);
+  }
+}
+
 void motionSigns(SubmodelBuilder& b, const Skins& k) {
   const V3 y{0, 1, 0}, z{0, 0, 1};
   for (int i = 0; i < 2; ++i) {
@@ -856,13 +937,199 @@ const V3 kMouthFront{-14, 1.5f, 40};
 // reaching forward.
 const V3 kShakeReach{-10, 20, 28};
 const V3 kShakePaw{0.3f, 1.3f, 0.5f};
-// The middle of the right paw (bind pose), round which a shake's marks are drawn.
-const V3 kPawMiddle{-0.9f, 16.1f, 16.3f};
 
 // Where a point of the right paw (bind pose) is in a pose.
 V3 pawPoint(const B& b, V3 p) {
   PoseMatrices m = solve(skeleton(), b.p);
   return m.apply(kPawR, p - skeleton().bones[kPawR].pos);
+}
+
+// ---- The plug of the tree's lights -------------------------------------------------------------------------------
+
+// lights_on_off: turns to the socket standing on the ice at his left, between him and the tree, leans to it with
+// the plug of the tree's lights in his left paw, its cable running back across the ice to the foot of the tree;
+// the prongs held just short of the socket until he pushes the plug home at 0.6, when the lights come on; he
+// looks up at the tree, the paw still on the plug, and lets go at the end. The other paw rests on his hip.
+struct LightsPoses {
+  B aim, push, admire;
+};
+// How far he pushes the plug in (model units), and how far the prongs stay short of the socket before that.
+constexpr float kPlugPush = 2.2f, kPlugShort = 1.6f;
+// The plug: half its body's length (along the prongs), width and height; the prongs' length, spacing and radius.
+const V3 kPlugHalf{1.65f, 1.3f, 1.1f};
+constexpr float kProngLength = 1.9f, kProngApart = 0.7f, kProngR = 0.3f;
+// Kept in his paw, the plug's body sits this far back along the prongs from the paw's middle, so that the whole
+// plug lies inside the paw.
+constexpr float kPlugBack = -1.0f;
+// The socket: half its depth (toward him), width and height, and the post it stands on.
+const V3 kSocketHalf{1.8f, 3.1f, 3.5f};
+constexpr float kSocketPostR = 0.65f;
+constexpr float kCableR = 0.5f;
+// The foot of the tree's trunk, on the ice (model space: 90 scene units to his left and 30 behind him).
+const V3 kTreeFoot{13.0f, -41.5f, 0.5f};
+// The way the plug points, toward the socket: to his left and away from the viewer, so that the socket's face
+// with its holes is half turned to the viewer.
+const V3 kPlugAim = normalized({0.55f, -1, 0});
+
+LightsPoses lightsPoses() {
+  LightsPoses l;
+  const V3 wrist{-14, -14.5f, 22};
+  l.aim = B().body(0.25f, 0.05f, 0.4f)
+              .head(-0.5f, 0.85f, -0.1f)
+              .hips(0, -1, -1)
+              .reachL(wrist)
+              .pawL(0, 0, 0)
+              .reachR({3, 16, 24})
+              .pawR(0, 0, 0.4f);
+  l.push = B(l.aim).reachL(wrist + kPlugAim * kPlugPush).ears(0.25f).eyes(0.2f);
+  l.admire = B(l.push).body(0.05f, 0.05f, 0.4f).head(0.35f, 0.65f).jaw(0.15f).eyes(0);
+  return l;
+}
+
+// Where everything lies as he pushes the plug home, in model space.
+struct LightsLayout {
+  PoseMatrices aim;                // the pose the plug is fitted to his paw in
+  V3 plug;                         // the middle of the plug's body, held at aim
+  V3 socket;                       // the middle of the socket
+  std::function<V3(float)> cable;  // from inside the plug (0) to the foot of the tree (1)
+};
+
+// Where the cable's piece i begins along its course: the hanging part in two, the rest evenly over the ice.
+float cableStart(int i) {
+  constexpr float kDrop = 0.36f;
+  if (i <= 2) return kDrop * static_cast<float>(i) / 2;
+  return kDrop + (1 - kDrop) * static_cast<float>(i - 2) / static_cast<float>(kCablePieces - 2);
+}
+
+// The middle of the box round a piece of the cable: where its bone takes it from kSignsHidden.
+V3 cableMiddleOf(const std::function<V3(float)>& cable, int i) {
+  V3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (int j = 0; j <= 20; ++j) {
+    V3 p = cable(mix(cableStart(i), cableStart(i + 1), j / 20.0f));
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  return lerp(lo, hi, 0.5f);
+}
+
+PoseMatrices solvedWithLimbs(const B& b) {
+  Animation probe = anim("probe", 1);
+  probe.key(0, b).key(1, b);
+  return solve(skeleton(), probe.sample(0.5f));
+}
+
+LightsLayout lightsLayout() {
+  LightsLayout o;
+  const Skeleton& sk = skeleton();
+  LightsPoses l = lightsPoses();
+  o.aim = solvedWithLimbs(l.aim);
+  const V3 d = kPlugAim;
+  // The plug sticks out of the front of his paw toward the socket.
+  V3 paw = o.aim.apply(kPawL, mirror(kPawMiddleBind) - sk.bones[kPawL].pos);
+  o.plug = paw + d * 4.0f + V3{0, 0, -0.3f};
+  V3 face = o.plug + d * (kPlugHalf.x + kProngLength + kPlugShort);
+  o.socket = face + d * kSocketHalf.x;
+  // The cable leaves the back of the plug, drops to the ice beside his feet and runs over to the tree.
+  const V3 start = o.plug, back = o.plug - d * 3.0f + V3{0, 0, -2.0f};
+  const V3 down{o.plug.x + 1.0f, o.plug.y + 3.0f, kCableR}, drop{down.x - 0.5f, down.y + 1.0f, 6.0f};
+  const V3 bow1{down.x - 12, down.y - 6, kCableR}, bow2{kTreeFoot.x - 22, kTreeFoot.y + 2, kCableR};
+  o.cable = [=](float s) {
+    constexpr float kDrop = 0.36f;  // the share of the cable's course that hangs from the paw
+    if (s < kDrop) {
+      float t = s / kDrop, u = 1 - t;
+      return start * (u * u * u) + back * (3 * u * u * t) + drop * (3 * u * t * t) + down * (t * t * t);
+    }
+    // Over the ice in a wide curve, out in front of the socket's post and round to the trunk.
+    float t = (s - kDrop) / (1 - kDrop), u = 1 - t;
+    return down * (u * u * u) + bow1 * (3 * u * u * t) + bow2 * (3 * u * t * t) + kTreeFoot * (t * t * t);
+  };
+  return o;
+}
+// The middle of the socket and its post, which its bone takes from kSignsHidden.
+V3 socketMiddle(const LightsLayout& o) {
+  return {o.socket.x, o.socket.y, 0.5f * (o.socket.z + kSocketHalf.z)};
+}
+V3 cableMiddle(const LightsLayout& o, int i) {
+  return cableMiddleOf(o.cable, i);
+}
+
+// The plug, its cable and the socket, each on its bone and kept inside him until shown (the plug in his paw, the
+// rest in his belly).
+void lightsPlug(SubmodelBuilder& b, const Skins& k, const LightsLayout& o) {
+  const Skeleton& sk = skeleton();
+  // The plug, built in the paw's frame at aim so that it points at the socket there.
+  const M3 back = o.aim.r[kPawL].transposed();
+  const V3 at = sk.bones[kPlug].pos;
+  const V3 d = back * kPlugAim, w = back * V3{0, 0, 1}, u = normalized(cross(w, d));
+  const V3 body = at + d * kPlugBack;
+  b.surface(k.orange, slab(body, kPlugHalf, d, u), boneOf(kPlug), grid(12, 8));
+  for (float side : {-1.0f, 1.0f}) {
+    V3 base = body + d * (kPlugHalf.x - 0.2f) + u * (side * kProngApart);
+    b.surface(k.gold, limb(base, base + d * (kProngLength + 0.2f), taper(kProngR, kProngR, 0.3f)), boneOf(kPlug),
+              grid(6, 2));
+  }
+  // The socket: a white box on a post, its face with two holes toward him.
+  const V3 n = kPlugAim * -1, across = normalized(cross({0, 0, 1}, n));
+  const V3 hidden = kSignsHidden - socketMiddle(o);
+  auto inBelly = [&](V3 p) { return p + hidden; };
+  b.surface(k.plastic, slab(inBelly(o.socket), kSocketHalf, n, across), boneOf(kSocket), grid(12, 8));
+  for (float side : {-1.0f, 1.0f}) {
+    V3 hole = o.socket + n * (kSocketHalf.x - 0.05f) + across * (side * kProngApart);
+    b.surface(k.dark, ellipsoid(inBelly(hole), {0.3f, 0.3f, 0.45f}, n, across), boneOf(kSocket), grid(6, 4));
+  }
+  V3 foot{o.socket.x, o.socket.y, 0}, top{o.socket.x, o.socket.y, o.socket.z - kSocketHalf.z + 0.3f};
+  b.surface(k.wood, limb(inBelly(foot), inBelly(top), [](float) { return kSocketPostR; }), boneOf(kSocket), grid(8, 2));
+  // The cable's pieces, each kept with its middle at kSignsHidden; they overlap a little at the joins.
+  for (int i = 0; i < kCablePieces; ++i) {
+    const float s0 = std::max(0.0f, cableStart(i) - 0.005f), s1 = std::min(1.0f, cableStart(i + 1) + 0.005f);
+    const V3 off = kSignsHidden - cableMiddle(o, i);
+    std::function<V3(float)> c = [=](float v) { return o.cable(mix(s0, s1, v)) + off; };
+    SurfaceFn f = [c](float uu, float v) {
+      float t = std::clamp(v, 0.0f, 1.0f);
+      constexpr float h = 0.01f;
+      V3 along = normalized(c(std::min(1.0f, t + h)) - c(std::max(0.0f, t - h)));
+      V3 a = normalized(cross(along, std::fabs(along.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0})), e = cross(along, a);
+      float ph = 2 * kPi * uu;
+      return c(t) + a * (kCableR * std::cos(ph)) + e * (kCableR * std::sin(ph));
+    };
+    b.surface(k.dark, f, boneOf(kCable + i), grid(6, 10));
+  }
+}
+
+Animation lightsOnOff() {
+  const LightsLayout o = lightsLayout();
+  const LightsPoses l = lightsPoses();
+  Animation a = anim("lights_on_off", 3);
+  a.key(0, B())
+      .key(0.25f, l.aim)
+      .key(0.56f, l.aim)
+      .key(0.6f, l.push)
+      .key(0.7f, l.push)
+      .key(0.85f, l.admire)
+      .key(1, B());
+  const V3 plugBack = o.aim.r[kPawL].transposed() * kPlugAim * kPlugBack;
+  const V3 plug = signMove(o.aim, kPlug, skeleton().bones[kPlug].pos + plugBack, o.plug);
+  std::vector<V3> places{socketMiddle(o)};  // where the socket and each piece of the cable are taken from kSignsHidden
+  for (int i = 0; i < kCablePieces; ++i) places.push_back(cableMiddle(o, i));
+  a.layer([plug, places](float f, float sec, Pose& p) {
+    breathe(p, sec);
+    bool shown = f >= 0.24f && f < 0.87f;
+    p.move[kPlug] = shown ? plug : V3{};
+    for (int i = 0; i <= kCablePieces; ++i) {
+      int bone = i == 0 ? kSocket : kCable + i - 1;
+      p.move[bone] = p.rot[bone] = V3{};
+    }
+    if (!shown) return;
+    // The socket and the cable lie still on the ice however he moves: their bones undo his spine's turn.
+    PoseMatrices m = solve(skeleton(), p);
+    V3 undo = m.r[kSpine].transposed().toEuler();
+    for (int i = 0; i <= kCablePieces; ++i) {
+      int bone = i == 0 ? kSocket : kCable + i - 1;
+      p.move[bone] = signMove(m, bone, kSignsHidden, places[static_cast<size_t>(i)]);
+      p.rot[bone] = undo;
+    }
+  });
+  return a;
 }
 
 std::vector<Animation> animations(const Skeleton& sk) {
@@ -1012,7 +1279,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
                   .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                   .armL(0.12f, 0.05f)
                   .elbowL(0.15f);
-    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddle));
+    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddleBind));
     a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
     a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
@@ -1036,7 +1303,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
                 .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
                 .reachL({-12.5f, -4, 26})
                 .pawL(0, 0.3f, 0.6f);
-    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddle));
+    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddleBind));
     a.key(0, B()).key(0.2f, bow).key(0.8f, bow).key(1, B());
     a.layer([marks](float f, float sec, Pose& p) {
       float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
@@ -1332,21 +1599,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
     };
     out.push_back(make(sparkAt(kPawR, kSparkleAtPaw), sparkAt(kPawL, mirror(kSparkleAtPaw))));
   }
-  {  // lights_on_off: turns to the tree at his left, looks at it, reaches his left arm out toward it and snaps
-     // his fingers at 0.6; the other paw rests on his hip; then he admires the tree.
-    Animation a = anim("lights_on_off", 3);
-    B aim = B().body(0.02f, 0.05f, 0.35f)
-                .head(0.2f, 0.75f, -0.1f)
-                .reachL({-12, -27, 42})
-                .pawL(0, -0.5f, 0)
-                .reachR({3, 16, 24})
-                .pawR(0, 0, 0.4f);
-    B snap = B(aim).reachL({-14, -28, 41}).pawL(0, 0.4f, 0).ears(0.25f).eyes(0.2f);
-    B admire = B().body(-0.05f, 0, 0.3f).head(0.3f, 0.7f).reachL({-8, -20, 30}).reachR({3, 16, 24}).jaw(0.15f);
-    a.key(0, B()).key(0.25f, aim).key(0.56f, aim).key(0.6f, snap).key(0.7f, snap).key(0.85f, admire).key(1, B());
-    a.layer(idleLayer);
-    out.push_back(a);
-  }
+  out.push_back(lightsOnOff());
   {  // lights_dance: side steps to the blinking lights, pointing up in turn, head bobbing to the beat.
     Animation a = anim("lights_dance", 8);
     a.key(0, B()).key(0.06f, B().hips(0, 0, -1)).key(0.94f, B().hips(0, 0, -1)).key(1, B());
@@ -1373,7 +1626,9 @@ std::vector<Animation> animations(const Skeleton& sk) {
   }
   {  // firework_dance: a jig for joy under the fireworks: a knee kicked up high and out on every beat, both arms up
      // with the elbows bent, the body leaning over the standing leg, hips swinging, head thrown back; a full spin
-     // after the middle.
+     // after the middle. From 0.36 to 0.64 he holds the top of a kick, his right knee high and both arms up in a
+     // cheer, head tilted, mouth wide, bouncing on his standing leg, with notes floating beside his head and arcs
+     // drawn at the kicked foot and the raised paws.
     Animation a = anim("firework_dance", 9);
     B joy = B().jaw(0.4f).ears(0.3f).head(0.05f).hips(0, 0, -1.0f);
     a.key(0, B())
@@ -1383,39 +1638,72 @@ std::vector<Animation> animations(const Skeleton& sk) {
         .key(0.9f, B(joy).spin(2 * kPi))
         .key(1, B().spin(2 * kPi));
     a.layer([](float f, float sec, Pose& p) {
+      const Skeleton& sk = skeleton();
       float w = window(f, 0.04f, 0.1f, 0.88f, 0.95f);
-      // One step each way every 1.25 s; at the middle (4.5 s) his right knee is at its highest.
-      float c = wave(sec, 0.8f, 0.65f);
+      float hold = window(f, 0.3f, 0.36f, 0.64f, 0.7f);
+      // One step each way every 1.25 s; at the middle (4.5 s) his right knee is at its highest. Held, the step
+      // stays at the top of the kick.
+      float c = mix(wave(sec, 0.8f, 0.65f), 1.0f, hold);
       float right = std::max(0.0f, c), left = std::max(0.0f, -c);
-      p.move[kFootR] += V3{-3.0f * right, 5.0f * right, 11.5f * right} * w;
+      float kick = 1 + 0.25f * hold;
+      p.move[kFootR] += V3{-3.0f * right, (5.0f + 2.0f * hold) * right, 11.5f * kick * right} * w;
       p.move[kFootL] += V3{-3.0f * left, -5.0f * left, 11.5f * left} * w;
       p.rot[kFootR].y += 0.3f * right * w;
       p.rot[kFootL].y += 0.3f * left * w;
-      p.move[kPelvis] += V3{0, -2.2f * c, 1.2f * std::fabs(c) - 0.6f} * w;
+      float bounce = 0.9f * std::fabs(wave(sec, 1.6f)) * hold;
+      p.move[kRoot].y += 4.0f * hold;  // a step away from the bird
+      p.move[kPelvis] += V3{0, -2.2f * c, 1.2f * std::fabs(c) - 0.6f + bounce} * w;
       p.rot[kPelvis].x -= 0.1f * c * w;
       p.rot[kChest].z -= 0.25f * c * w;
       p.rot[kSpine].x += 0.2f * c * w;
       p.rot[kChest].x += 0.12f * c * w;
       // A disco jig: the arm over the standing leg flung up high, paw up; the other out to the side, bent at the
-      // elbow, the forearm swung in toward his belly. They change over with every step.
-      float upL = 0.5f + 0.5f * c, upR = 1 - upL;
+      // elbow, the forearm swung in toward his belly. They change over with every step; held, both are up.
+      float upL = 0.5f + 0.5f * c, upR = mix(1 - upL, 1.0f, hold);
       const V3 high{2.55f, 0.15f, 0}, highFore{0.3f, 0.25f, 0}, low{1.05f, 0.15f, 0}, lowFore{-1.5f, 0.3f, 0};
+      // Held: the right arm up and out, the left one (on the bird's side) straight up over his head.
+      const V3 cheer{2.35f, 0.2f, 0}, cheerFore{0.3f, 0.45f, 0}, cheerHigh{2.8f, 0.15f, 0},
+          cheerHighFore{0.35f, 0.2f, 0};
       auto leftArm = [](V3 r) { return V3{-r.x, r.y, -r.z}; };  // a right arm's turn, for the left arm
-      p.rot[kArmR] = lerp(p.rot[kArmR], lerp(low, high, upR), w);
-      p.rot[kArmL] = lerp(p.rot[kArmL], leftArm(lerp(low, high, upL)), w);
-      p.rot[kForeR] = lerp(p.rot[kForeR], lerp(lowFore, highFore, upR), w);
-      p.rot[kForeL] = lerp(p.rot[kForeL], leftArm(lerp(lowFore, highFore, upL)), w);
+      float pump = 0.12f * wave(sec, 1.6f, 0.1f) * hold;
+      V3 armR = lerp(lerp(low, high, upR), cheer + V3{pump, 0, 0}, hold);
+      V3 armL = lerp(lerp(low, high, upL), cheerHigh + V3{pump, 0, 0}, hold);
+      V3 foreR = lerp(lerp(lowFore, highFore, upR), cheerFore, hold);
+      V3 foreL = lerp(lerp(lowFore, highFore, upL), cheerHighFore, hold);
+      p.rot[kArmR] = lerp(p.rot[kArmR], armR, w);
+      p.rot[kArmL] = lerp(p.rot[kArmL], leftArm(armL), w);
+      p.rot[kForeR] = lerp(p.rot[kForeR], foreR, w);
+      p.rot[kForeL] = lerp(p.rot[kForeL], leftArm(foreL), w);
       p.rot[kPawR].y -= 0.5f * upR * w;
-      p.rot[kPawL].y -= 0.5f * upL * w;
+      p.rot[kPawL].y -= 0.5f * mix(upL, 1.0f, hold) * w;
       // The body turned toward the lifted knee.
       p.rot[kChest].z += 0.2f * c * w;
       p.rot[kPelvis].z += 0.15f * c * w;
       p.rot[kHead].y += 0.1f * w;
-      p.rot[kHead].x += 0.25f * c * w;
+      p.rot[kHead].x += (0.25f * c - 0.6f * hold) * w;
+      p.rot[kNeck].x -= 0.25f * hold * w;
       p.rot[kHead].y += 0.12f * std::fabs(wave(sec, 1.6f)) * w;
+      p.rot[kJaw].y -= 0.1f * hold;
       p.rot[kEarR].x += 0.2f * std::fabs(c) * w;
       p.rot[kEarL].x -= 0.2f * std::fabs(c) * w;
       p.move[kLids].x *= 1 - 0.6f * w;  // eyes screwed up with laughing
+      // The signs while he holds the kick: notes rising beside his head on his right, arcs at the foot and paws, gone
+      // as the spin begins.
+      bool signs = f >= 0.35f && f < 0.62f;
+      for (int bone : {kNotes, kArcsFoot, kArcsPawR, kArcsPawL}) p.move[bone] = V3{};
+      if (!signs) return;
+      PoseMatrices m = solve(sk, p);
+      auto fromRoot = [&](V3 d) { return m.r[kRoot] * d; };
+      float rise = 1.8f * ramp(f, 0.35f, 0.65f);
+      V3 notes = m.apply(kHead, kHeadC - sk.bones[kHead].pos) + fromRoot({-3, 24, 0.5f + rise}) +
+                 fromRoot({0, 0.6f * wave(sec, 0.9f), 0});
+      p.move[kNotes] = signMove(m, kNotes, kSignsHidden, notes);
+      V3 foot =
+          m.apply(kRoot, sk.bones[kFootR].pos - sk.bones[kRoot].pos + p.move[kFootR]) + fromRoot({-2.6f, 0, -0.7f});
+      p.move[kArcsFoot] = signMove(m, kArcsFoot, kSignsHidden, foot);
+      p.move[kArcsPawR] = signMove(m, kArcsPawR, kSignsHidden, m.apply(kPawR, kPawMiddleBind - sk.bones[kPawR].pos));
+      p.move[kArcsPawL] =
+          signMove(m, kArcsPawL, kSignsHidden, m.apply(kPawL, mirror(kPawMiddleBind) - sk.bones[kPawL].pos));
     });
     out.push_back(a);
   }
@@ -1518,7 +1806,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(16);
+  std::vector<ModelDesc::BodyPart> parts(18);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1566,12 +1854,18 @@ CharacterModel makeBear() {
     const char* name;
     void (*make)(SubmodelBuilder&, const Skins&);
   };
-  for (const SinglePart& a : {SinglePart{10, "head", headPart}, SinglePart{11, "arms", armsPart},
-                              SinglePart{12, "spray", sneezeSpray}, SinglePart{13, "sparkles", sparkles},
-                              SinglePart{14, "signs", motionSigns}, SinglePart{15, "face_signs", faceSigns}}) {
+  for (const SinglePart& a :
+       {SinglePart{10, "head", headPart}, SinglePart{11, "arms", armsPart}, SinglePart{12, "spray", sneezeSpray},
+        SinglePart{13, "sparkles", sparkles}, SinglePart{14, "signs", motionSigns},
+        SinglePart{15, "face_signs", faceSigns}, SinglePart{16, "dance_signs", danceSigns}}) {
     SubmodelBuilder b(sk);
     a.make(b, k);
     parts[a.part] = {a.name, 1, {sub(b, a.name)}};
+  }
+  {
+    SubmodelBuilder b(sk);
+    lightsPlug(b, k, lightsLayout());
+    parts[17] = {"lights_plug", 1, {sub(b, "lights_plug")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
