@@ -1,6 +1,8 @@
 #include "app/AppFramework.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/AppTimer.h"
 #include "app/Input.h"
@@ -96,6 +98,21 @@ Result AppFramework::create() {
   }
 
   Result r = buildAdapterList();
+  for (int look = 1; look < kAdapterListLooks && r == kErrNoCompatibleDevices; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kAdapterListPauseMs));
+    if (ownedSystem_) {
+      // A fresh system: the one before keeps the displays' modes as it first read them.
+      releaseSystem();
+      std::string error;
+      ownedSystem_ = display::createSdlGraphicsSystem(&error);
+      system_ = ownedSystem_.get();
+      if (!system_) {
+        diag::noteFailureReason("SDL", error);
+        return fail(kErrNoDirect3D);
+      }
+    }
+    r = buildAdapterList();
+  }
   if (failed(r)) return fail(r);
 
   if (!system_->hasWindow() && !system_->createWindow(windowTitle_, creationWidth_, creationHeight_))

@@ -19,6 +19,11 @@ namespace floeplay {
 
 constexpr size_t kFrameStatsCapacity = 90;  // bytes of the statistics text, the terminator included
 constexpr int kMinTrackingSize = 100;       // smallest window client size, pixels
+// How many times the displays are looked at before none offering a device is fatal, and the pause between looks: a
+// display in the middle of a change (a full-screen program ending just as this one starts, as a screensaver daemon
+// does when it moves from one hack to the next) can list nothing usable for a moment.
+constexpr int kAdapterListLooks = 4;
+constexpr int kAdapterListPauseMs = 250;
 
 class AppFramework {
  public:

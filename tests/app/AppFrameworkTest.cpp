@@ -339,6 +339,32 @@ TEST_F(Framework, TheRenderersNameGoesWithTheNoHardwareWarningAlone) {
   EXPECT_EQ(err.find("llvmpipe"), std::string::npos) << err;
 }
 
+// A display that lists nothing usable for a moment (one changing modes as the program before ends) is looked at
+// again before that is fatal; one that never does is fatal after the last look.
+TEST_F(Framework, DisplaysThatListNothingAreLookedAtAgainBeforeGivingUp) {
+  struct Flickering : FakeGraphicsSystem {
+    int looks = 0, emptyLooks = 0;
+    int adapterCount() override {
+      ++looks;
+      return looks <= emptyLooks ? 0 : FakeGraphicsSystem::adapterCount();
+    }
+  };
+  for (int emptyLooks : {1, kAdapterListLooks - 1, kAdapterListLooks}) {
+    SCOPED_TRACE(emptyLooks);
+    Flickering s;
+    s.adapters = sys.adapters;
+    s.emptyLooks = emptyLooks;
+    TestApp app;
+    app.setGraphicsSystem(&s);
+    const bool found = emptyLooks < kAdapterListLooks;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.create(), found ? gfx::kOk : kErrNoCompatibleDevices);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.looks, std::min(emptyLooks + 1, kAdapterListLooks));
+    if (found) app.handleMessage({EventType::Close});
+  }
+}
+
 TEST_F(Framework, HardwareCreationFailureFallsBackToTheSoftwareDevice) {
   sys.createResult = kErrOutOfVideoMemory;
   sys.failTypes = {DeviceType::Hal};
