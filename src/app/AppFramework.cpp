@@ -87,15 +87,7 @@ Result AppFramework::create() {
     releaseSystem();
     return r;
   };
-  if (!system_) {
-    std::string error;
-    ownedSystem_ = display::createSdlGraphicsSystem(&error);
-    system_ = ownedSystem_.get();
-    if (!system_) {
-      diag::noteFailureReason("SDL", error);
-      return fail(kErrNoDirect3D);
-    }
-  }
+  if (!system_ && !openOwnedSystem()) return fail(kErrNoDirect3D);
 
   Result r = buildAdapterList();
   for (int look = 1; look < kAdapterListLooks && r == kErrNoCompatibleDevices; ++look) {
@@ -103,13 +95,7 @@ Result AppFramework::create() {
     if (ownedSystem_) {
       // A fresh system: the one before keeps the displays' modes as it first read them.
       releaseSystem();
-      std::string error;
-      ownedSystem_ = display::createSdlGraphicsSystem(&error);
-      system_ = ownedSystem_.get();
-      if (!system_) {
-        diag::noteFailureReason("SDL", error);
-        return fail(kErrNoDirect3D);
-      }
+      if (!openOwnedSystem()) return fail(kErrNoDirect3D);
     }
     r = buildAdapterList();
   }
@@ -127,6 +113,14 @@ Result AppFramework::create() {
   appTimer().start();
   ready_ = true;
   return gfx::kOk;
+}
+
+bool AppFramework::openOwnedSystem() {
+  std::string error;
+  ownedSystem_ = display::createSdlGraphicsSystem(&error);
+  system_ = ownedSystem_.get();
+  if (!system_) diag::noteFailureReason("SDL", error);
+  return system_ != nullptr;
 }
 
 Result AppFramework::buildAdapterList() {

@@ -103,6 +103,8 @@ class AppFramework {
   void followDisplay(int display);
   void updateStats();
   void shutDown();
+  // The SDL system the framework makes and owns when none was given; false (the reason noted) when it cannot.
+  bool openOwnedSystem();
   void releaseSystem();
 
   display::GraphicsSystem* system_ = nullptr;

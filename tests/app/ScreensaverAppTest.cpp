@@ -277,7 +277,7 @@ TEST_F(ScreensaverAppTest, LoadingPictureIsHeldOnlyForTheLoadingFrames) {
     }
     return quads > 0 && textured * 2 == quads;
   };
-  ASSERT_EQ(overlayTextures().find("intro.jpg") < overlayTextures().count(), true);
+  ASSERT_LT(overlayTextures().find("intro.jpg"), overlayTextures().count());
   // Read for the first frame, and again when the restore empties the caches after its first.
   size_t loads = pictureLoads();
   EXPECT_EQ(loads, 2u);
