@@ -1,8 +1,8 @@
 // "bear.mdl": the polar bear. He faces -x in his file (towards the camera in the scene), his right side is +y,
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
 // head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles, 14 and 15 the signs of his motions drawn
-// in the air and on his face, 16 the signs of his jig, 17 the plug of the tree's lights with its cable and socket;
-// parts 1 to 9 are the looks and props his actions switch.
+// in the air and on his face, 16 the signs of his jig, 17 the plug of the tree's lights with its cable and socket,
+// 18 and 19 the snowman who stands beside him on the floe and shakes his paw; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 #include <string>
 
@@ -55,10 +55,13 @@ enum BearBone {
   kPlug,
   kSocket,
   kCable,
-  kBearBones = kCable + 5
+  kSnowman = kCable + 5,
+  kSnowHead,
+  kSnowArm,
+  kBearBones
 };
 // The lights' cable lies in this many pieces, each on its own bone from kCable on.
-constexpr int kCablePieces = kBearBones - kCable;
+constexpr int kCablePieces = kSnowman - kCable;
 
 // IK slots of the pose.
 constexpr int kLegR = 0, kLegL = 1, kReachR = 2, kReachL = 3;
@@ -83,6 +86,11 @@ constexpr float kBubbleR = 2.6f;
 const V3 kPawMiddleBind{-0.9f, 16.1f, 16.3f};
 // Where a sparkle cluster's middle sits on the right paw (bind pose), over the pad and claws.
 const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
+// The snowman: where it stands (clear of his side step to the sparkler at his right, and of the sparkler), the
+// height of its neck, and the shoulder of the arm it offers him, on the side of its middle ball toward him.
+const V3 kSnowmanAt{10, 46, 0};
+constexpr float kSnowNeckZ = 26.0f;
+const V3 kSnowShoulder = kSnowmanAt + V3{-1.0f, -6.6f, 21.5f};
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -144,6 +152,11 @@ Skeleton bearSkeleton() {
   s.add("plug", kPawL, mirror(kPawMiddleBind));
   s.add("socket", kSpine, kSignsHidden);
   for (int i = 0; i < kCablePieces; ++i) s.add("cable_" + std::to_string(i), kSpine, kSignsHidden);
+  // His friend the snowman stands on the ice at his right, a little behind him. It is a root of its own, so that
+  // nothing he does (a step, a spin) moves it; its head turns and its near arm reaches out to shake his paw.
+  s.add("snowman", -1, kSnowmanAt);
+  s.add("snowman_head", kSnowman, kSnowmanAt + V3{0, 0, kSnowNeckZ});
+  s.add("snowman_arm", kSnowman, kSnowShoulder);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -436,11 +449,32 @@ Picture wrapper() {
   return p;
 }
 
+// Packed snow: white, faintly blue in its hollows.
+Picture snow() {
+  Picture p(64, 64);
+  p.paint([](float s, float t) {
+    float n = fbm(s, t, 8, 91, 4);
+    return mixc({226, 234, 250}, {252, 253, 255}, ramp(n, 0.25f, 0.75f));
+  });
+  return p;
+}
+
+// Knitted red wool with two white bands across it (the scarf, the mittens and the hat's band).
+Picture wool() {
+  Picture p(32, 32);
+  p.paint([](float s, float t) {
+    float rib = 0.9f + 0.1f * std::sin(s * 16 * 2 * kPi);
+    bool band = std::fmod(t * 4, 1.0f) < 0.22f;
+    return shade(band ? Rgb{245, 240, 232} : Rgb{214, 36, 44}, rib);
+  });
+  return p;
+}
+
 // ---- The skins ----------------------------------------------------------------------------------------------------
 
 struct Skins {
   int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray, plastic,
-      orange;
+      orange, snow, wool;
 };
 
 Skins addTextures(TextureSet& t) {
@@ -463,6 +497,8 @@ Skins addTextures(TextureSet& t) {
   k.spray = t.add("bear_spray.png", plain({215, 235, 255}, 0.04f, 16), mdl::kTexFlatShade);
   k.plastic = t.add("bear_plastic.png", plain({246, 246, 240}, 0.02f, 17));
   k.orange = t.add("bear_orange.png", plain({240, 112, 24}, 0.05f, 18));
+  k.snow = t.add("bear_snow.png", snow());
+  k.wool = t.add("bear_wool.png", wool());
   return k;
 }
 
@@ -933,10 +969,6 @@ SurfaceFn inRightPaw(SurfaceFn f) {
 
 // Where his wrists go for common gestures (model space at rest; the right side, mirrored for the left).
 const V3 kMouthFront{-14, 1.5f, 40};
-// A paw offered for a handshake: the arm nearly straight, the wrist forward, low and out to his side, the paw
-// reaching forward.
-const V3 kShakeReach{-10, 20, 28};
-const V3 kShakePaw{0.3f, 1.3f, 0.5f};
 
 // Where a point of the right paw (bind pose) is in a pose.
 V3 pawPoint(const B& b, V3 p) {
@@ -1132,6 +1164,136 @@ Animation lightsOnOff() {
   return a;
 }
 
+// ---- The snowman --------------------------------------------------------------------------------------------------
+
+// In a handshake he turns toward the snowman at his right, leans to it and holds out his right paw, and the snowman
+// swings its near arm down to put its mitten in his paw. His wrist where they meet (model space at rest):
+const V3 kSnowGripWrist{4, 22, 27};
+// The snowman's near arm at rest, raised out and up; the mitten's middle sits this far beyond the stick's end, and
+// this far short of the middle of his paw while they shake, on the snowman's side, so that it shows in his grip.
+const V3 kSnowArmRest = normalized({-0.25f, -0.45f, 0.85f});
+constexpr float kMittenBeyond = 1.3f, kMittenInPaw = 2.6f;
+// Which way the snowman's face looks: toward the viewer and toward him.
+const V3 kSnowFace = normalized({-1, -0.55f, 0});
+
+// The handshake's pose: turned to his right, leaning to the snowman, his head turned to its face, a smile.
+B shakeOffer() {
+  return B()
+      .hips(0, 3, 0)
+      .hipsTurn(0, 0, -0.3f)
+      .body(0.08f, -0.1f, -0.66f)
+      .head(0.05f, -0.4f, 0.1f)
+      .jaw(0.1f)
+      .ears(0.2f)
+      .reachR(kSnowGripWrist)
+      .pawR(0, 0, -0.3f)
+      .armL(0.14f, 0.05f)
+      .elbowL(0.25f);
+}
+
+// The middle of his paw in the handshake, and where the snowman's mitten goes then.
+V3 snowGripPaw() {
+  static const V3 g = solvedWithLimbs(shakeOffer()).apply(kPawR, kPawMiddleBind - skeleton().bones[kPawR].pos);
+  return g;
+}
+V3 snowGripMitten() {
+  return snowGripPaw() + normalized(kSnowShoulder - snowGripPaw()) * kMittenInPaw;
+}
+// The length of the snowman's near arm: from its shoulder to the mitten in his paw.
+float snowArmLength() {
+  return length(snowGripMitten() - kSnowShoulder) - kMittenBeyond;
+}
+// The turn of the snowman's near arm that puts the middle of its mitten on the line to `at`.
+V3 snowArmAim(V3 at) {
+  return M3::fromTo(kSnowArmRest, normalized(at - kSnowShoulder)).toEuler();
+}
+
+V3 across(V3 d) {
+  return normalized(cross(d, std::fabs(d.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0}));
+}
+
+// A stick arm with a twig on it and a red mitten at its end, on `bone`.
+void snowArm(SubmodelBuilder& b, const Skins& k, int bone, V3 shoulder, V3 dir, float len, float twigSide) {
+  const V3 side = across(dir), up = cross(side, dir);
+  const V3 end = shoulder + dir * len;
+  b.surface(k.wood, limb(shoulder - dir * 1.5f, end, taper(0.62f, 0.42f, 0.15f), side), boneOf(bone), grid(8, 4));
+  const V3 fork = shoulder + dir * (len * 0.62f), twig = normalized(dir + side * (0.9f * twigSide) + up * 0.3f);
+  b.surface(k.wood, limb(fork, fork + twig * 3.0f, taper(0.38f, 0.2f, 0.2f), up), boneOf(bone), grid(5, 3));
+  const V3 mitten = end + dir * kMittenBeyond;
+  b.surface(k.wool, ellipsoid(mitten, {2.3f, 1.55f, 1.95f}, dir, side, up), boneOf(bone), grid(10, 6));
+  b.surface(k.wool, ellipsoid(mitten - dir * 0.6f + up * 1.6f, {1.1f, 0.7f, 0.75f}, dir, side, up), boneOf(bone),
+            grid(6, 4));
+}
+
+// The snowman: three balls of packed snow, coal eyes, a carrot nose and a coal smile, coal buttons, a red scarf, a
+// black top hat with a red band, and two stick arms in red mittens. Its body and arms go into `b`, its head with
+// the face and the hat into `top` (one submodel would hold too few triangles).
+void snowmanPart(SubmodelBuilder& b, SubmodelBuilder& top, const Skins& k) {
+  const V3 s = kSnowmanAt, up{0, 0, 1}, face = kSnowFace, left = normalized(cross(up, face));
+  auto lumpy = [](float depth) {
+    return [depth](V3 p) { return depth * (noise(p.x * 0.06f + p.z * 0.04f, p.y * 0.06f + p.z * 0.03f, 8, 92) - 0.5f); };
+  };
+  const V3 bottom = s + V3{0, 0, 8.2f}, middle = s + V3{0, 0, 20.3f}, head = s + V3{0, 0, 30.2f};
+  const V3 bottomR{9.6f, 9.6f, 8.8f}, middleR{7.1f, 7.1f, 6.6f}, headR{5.3f, 5.3f, 5.1f};
+  b.surface(k.snow, displaced(ellipsoid(bottom, bottomR), bottom, lumpy(0.9f)), boneOf(kSnowman), grid(20, 12));
+  b.surface(k.snow, displaced(ellipsoid(middle, middleR), middle, lumpy(0.7f)), boneOf(kSnowman), grid(18, 10));
+  top.surface(k.snow, ellipsoid(head, headR), boneOf(kSnowHead), grid(18, 12));
+  // A point on the surface of a ball, along a direction from its middle.
+  auto on = [](V3 c, V3 r, V3 d) {
+    d = normalized(d);
+    float q = std::sqrt(d.x * d.x / (r.x * r.x) + d.y * d.y / (r.y * r.y) + d.z * d.z / (r.z * r.z));
+    return c + d * (1 / q);
+  };
+  auto coal = [&](V3 at, float r, int bone) {
+    (bone == kSnowHead ? top : b).surface(k.dark, ellipsoid(at, {r, r, r * 1.1f}), boneOf(bone), grid(6, 4));
+  };
+  for (int e = -1; e <= 1; e += 2) coal(on(head, headR, face + left * (0.38f * e) + up * 0.3f), 0.85f, kSnowHead);
+  for (int i = -2; i <= 2; ++i)
+    coal(on(head, headR, face + left * (0.24f * i) + up * (-0.44f + 0.06f * i * i)), 0.5f, kSnowHead);
+  const V3 noseAt = on(head, headR, face + up * 0.02f) - face * 0.6f;
+  top.surface(k.orange, limb(noseAt, noseAt + normalized(face - up * 0.06f) * 6.0f, taper(1.2f, 0.18f, 0.25f), up),
+            boneOf(kSnowHead), grid(10, 6));
+  coal(on(middle, middleR, face + up * 0.5f), 0.8f, kSnowman);
+  coal(on(middle, middleR, face + up * 0.02f), 0.8f, kSnowman);
+  coal(on(bottom, bottomR, face + up * 0.55f), 0.85f, kSnowman);
+  // The scarf round its neck, one end hanging down its front.
+  b.surface(k.wool, torus(s + V3{0, 0, 25.8f}, up, 4.4f, 1.35f), boneOf(kSnowman), grid(16, 6));
+  b.surface(k.wool, slab(on(middle, middleR, face - left * 0.45f + up * 0.4f) + face * 0.4f, {0.45f, 1.35f, 3.3f},
+                         face, left),
+            boneOf(kSnowman), grid(8, 6));
+  // The top hat.
+  const V3 brim = s + V3{0, 0, 35.0f};
+  top.surface(k.dark, ellipsoid(brim, {6.0f, 6.0f, 0.55f}), boneOf(kSnowHead), grid(18, 6));
+  top.surface(k.dark, limb(brim, brim + up * 6.8f, taper(3.8f, 3.6f, 0.1f), face), boneOf(kSnowHead), grid(16, 6));
+  top.surface(k.wool, torus(brim + up * 1.1f, up, 3.85f, 0.6f), boneOf(kSnowHead), grid(18, 6));
+  // The arms: the near one, to shake his paw, on its own bone; the far one raised in greeting.
+  snowArm(b, k, kSnowArm, kSnowShoulder, kSnowArmRest, snowArmLength(), 1);
+  snowArm(b, k, kSnowman, s + V3{-1.0f, 6.6f, 21.5f}, normalized({-0.3f, 0.5f, 0.8f}), 10.5f, -1);
+}
+
+// A handshake pose with the snowman's part in it: the arm down to his paw, its head turned to him.
+B snowShake(B b) {
+  b.p.rot[kSnowArm] = snowArmAim(snowGripMitten());
+  b.p.rot[kSnowHead] = {0.08f, 0.1f, -0.3f};
+  return b;
+}
+
+// The pumping of a handshake between `from` and `to` (fractions), hz beats a second: his paw and the mitten go up
+// and down together, the snowman nods, his head bobs; the marks of the shake are drawn round the paws.
+Animation::Layer snowShakeLayer(const B& pose, float hz, float from, float to) {
+  const V3 marks = signMove(solve(skeleton(), pose.p), kShakeMarks, kSignsHidden, pawPoint(pose, kPawMiddleBind));
+  return [=](float f, float sec, Pose& p) {
+    float w = window(f, from, from + 0.08f, to - 0.06f, to);
+    float dz = 1.5f * wave(sec, hz) * w;
+    p.move[kPawR].z += dz;
+    if (w > 0) p.rot[kSnowArm] = snowArmAim(snowGripMitten() + V3{0, 0, dz});
+    p.rot[kSnowHead].y += 0.06f * wave(sec, hz) * w;
+    p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, hz / 2)) * w;
+    p.move[kShakeMarks] = f >= from + 0.04f && f < to - 0.02f ? marks : V3{};
+    breathe(p, sec);
+  };
+}
+
 std::vector<Animation> animations(const Skeleton& sk) {
   std::vector<Animation> out;
   auto idleLayer = [](float, float sec, Pose& p) { breathe(p, sec); };
@@ -1266,52 +1428,22 @@ std::vector<Animation> animations(const Skeleton& sk) {
     a.layer(idleLayer);
     out.push_back(a);
   }
-  {  // shake_hand_1: offers a handshake to the viewer: a small bow, a closed smile, and the right arm held out
-     // forward, low and to his side, the paw reaching forward at the height of a handshake; the left arm hangs. The
-     // offered paw pumps up and down between the marks drawn above and below it.
+  {  // shake_hand_1: shakes hands with the snowman: he turns to it, leans in with a smile and takes the mitten it
+     // holds out in his right paw; paw and mitten pump up and down together between the marks drawn above and
+     // below them, and the snowman nods along. The left arm hangs.
     Animation a = anim("shake_hand_1", 2.6f);
-    B offer = B().body(0.12f)
-                  .head(-0.1f, -0.12f, -0.15f)
-                  .eyes(0.4f)
-                  .jaw(-0.06f)
-                  .ears(0.2f)
-                  .reachR(kShakeReach)
-                  .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
-                  .armL(0.12f, 0.05f)
-                  .elbowL(0.15f);
-    const V3 marks = signMove(solve(sk, offer.p), kShakeMarks, kSignsHidden, pawPoint(offer, kPawMiddleBind));
-    a.key(0, B()).key(0.2f, offer).key(0.8f, offer).key(1, B());
-    a.layer([marks](float f, float sec, Pose& p) {
-      float w = window(f, 0.22f, 0.3f, 0.72f, 0.78f);
-      p.move[kPawR].z += 1.5f * wave(sec, 2.5f) * w;
-      p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.25f)) * w;
-      p.move[kShakeMarks] = f >= 0.26f && f < 0.76f ? marks : V3{};
-      breathe(p, sec);
-    });
+    a.key(0, B()).key(0.2f, snowShake(shakeOffer())).key(0.8f, snowShake(shakeOffer())).key(1, B());
+    a.layer(snowShakeLayer(shakeOffer(), 2.5f, 0.22f, 0.78f));
     out.push_back(a);
   }
-  {  // shake_hand_2: a courtly handshake: a deep bow, the right paw offered like the single shake's, the left paw
-     // laid on his belly, eyes screwed up with joy, a closed smile; the paw pumps up and down between the marks
-     // drawn above and below it.
+  {  // shake_hand_2: the same handshake with a deep, courtly bow: the left paw laid on his belly, the eyes screwed
+     // up with joy.
     Animation a = anim("shake_hand_2", 2.6f);
-    B bow = B().body(0.38f)
-                .head(-0.15f, -0.1f, 0.15f)
-                .eyes(0.75f)
-                .jaw(-0.06f)
-                .ears(0.25f)
-                .reachR(kShakeReach + V3{-1, 0, 0.5f})
-                .pawR(kShakePaw.x, kShakePaw.y, kShakePaw.z)
-                .reachL({-12.5f, -4, 26})
-                .pawL(0, 0.3f, 0.6f);
-    const V3 marks = signMove(solve(sk, bow.p), kShakeMarks, kSignsHidden, pawPoint(bow, kPawMiddleBind));
-    a.key(0, B()).key(0.2f, bow).key(0.8f, bow).key(1, B());
-    a.layer([marks](float f, float sec, Pose& p) {
-      float w = window(f, 0.2f, 0.28f, 0.74f, 0.8f);
-      p.move[kPawR].z += 1.5f * wave(sec, 3.0f) * w;
-      p.rot[kHead].y -= 0.06f * std::max(0.0f, wave(sec, 1.5f)) * w;
-      p.move[kShakeMarks] = f >= 0.26f && f < 0.76f ? marks : V3{};
-      breathe(p, sec);
-    });
+    B bow = shakeOffer().body(0.32f, -0.1f, -0.66f).head(-0.1f, -0.4f, 0.15f).eyes(0.75f).jaw(-0.06f).reachL(
+        {-12.5f, -4, 26});
+    bow.pawL(0, 0.3f, 0.6f);
+    a.key(0, B()).key(0.2f, snowShake(bow)).key(0.8f, snowShake(bow)).key(1, B());
+    a.layer(snowShakeLayer(bow, 3.0f, 0.2f, 0.8f));
     out.push_back(a);
   }
   {  // shake_head: a firm "no": he stands straight, arms hanging, eyes shut and a frown drawn over his smile, and
@@ -1806,7 +1938,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(18);
+  std::vector<ModelDesc::BodyPart> parts(20);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1866,6 +1998,12 @@ CharacterModel makeBear() {
     SubmodelBuilder b(sk);
     lightsPlug(b, k, lightsLayout());
     parts[17] = {"lights_plug", 1, {sub(b, "lights_plug")}};
+  }
+  {
+    SubmodelBuilder b(sk), top(sk);
+    snowmanPart(b, top, k);
+    parts[18] = {"snowman", 1, {sub(b, "snowman")}};
+    parts[19] = {"snowman_head", 1, {sub(top, "snowman_head")}};
   }
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
