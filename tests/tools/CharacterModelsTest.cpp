@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -71,6 +73,23 @@ class CharacterModelsTest : public ::testing::Test {
     }
     m.releaseVertexBuffer();
     return b;
+  }
+
+  // The vertices of each draw the model makes at its current frame (model units, the file's own axes).
+  std::vector<std::vector<std::array<float, 3>>> drawnByDraw(SkinnedModel& m) {
+    gfx::RecordingDevice device;
+    m.createVertexBuffer(device);
+    m.draw(device, textures_);
+    std::vector<std::vector<std::array<float, 3>>> out;
+    for (const gfx::DrawRecord& d : device.draws()) {
+      out.emplace_back();
+      for (uint32_t i = 0; i < d.vertexCount(); ++i) {
+        gfx::WorldVertex v = d.vertex<gfx::WorldVertex>(i);
+        out.back().push_back({v.x, -v.y, v.z});  // the drawing mirrors y
+      }
+    }
+    m.releaseVertexBuffer();
+    return out;
   }
 
   // Sum over the drawn triangles of a . (b x c) / 6, in the coordinates the drawing hands the device (the file's
@@ -262,6 +281,56 @@ TEST_F(CharacterModelsTest, PropsChangeHandsWhereTheyMeet) {
     }
     EXPECT_GT(shows, 2.0f) << h.animation << ": the prop stands out of the bear";
   }
+}
+
+// His friend the snowman stands on the ice at his right whatever he does (a step, a spin, a dance), and in both
+// handshakes its mitten is in his right paw. Its draws are the ones wholly beyond his right side at rest.
+TEST_F(CharacterModelsTest, TheSnowmanStandsStillAndPutsItsMittenInHisPaw) {
+  constexpr int kPawR = 12;  // bone index of the right paw in "bear.mdl"
+  SkinnedModel bear("bear.mdl", {0, 0, 0});
+  bear.play("idle");
+  std::vector<size_t> snowman;
+  const auto rest = drawnByDraw(bear);
+  for (size_t d = 0; d < rest.size(); ++d)
+    if (!rest[d].empty() && std::all_of(rest[d].begin(), rest[d].end(), [](const auto& p) { return p[1] > 25; }))
+      snowman.push_back(d);
+  ASSERT_FALSE(snowman.empty()) << "no snowman at his right";
+  auto extent = [&](const std::vector<std::vector<std::array<float, 3>>>& draws, int axis, bool top) {
+    float e = top ? -1e30f : 1e30f;
+    for (size_t d : snowman)
+      for (const auto& p : draws.at(d)) e = top ? std::max(e, p[axis]) : std::min(e, p[axis]);
+    return e;
+  };
+  const float foot = extent(rest, 2, false), farSide = extent(rest, 1, true);
+  EXPECT_NEAR(foot, 0, 0.6f);
+  for (const std::string& n : kBearAnimations) {
+    bear.play(n.c_str());
+    float span = bear.frameCount() - 1;
+    for (int i = 0; i <= 12; ++i) {
+      bear.setCurrentFrame(span * i / 12.0f);
+      const auto draws = drawnByDraw(bear);
+      ASSERT_EQ(draws.size(), rest.size()) << n;
+      EXPECT_NEAR(extent(draws, 2, false), foot, 0.05f) << n << " at " << i / 12.0f;
+      EXPECT_NEAR(extent(draws, 1, true), farSide, 0.05f) << n << " at " << i / 12.0f;
+    }
+  }
+  // How near the snowman comes to the middle of his right paw.
+  auto gap = [&](const char* anim, float fraction) {
+    bear.play(anim);
+    bear.setCurrentFrame((bear.frameCount() - 1) * fraction);
+    const auto draws = drawnByDraw(bear);
+    const BoneMatrix& paw = SkinnedModel::boneMatrix(kPawR);
+    float best = 1e30f;
+    for (size_t d : snowman)
+      for (const auto& p : draws.at(d))
+        best = std::min(best, std::hypot(p[0] - paw.m[0][3], p[1] - paw.m[1][3], p[2] - paw.m[2][3]));
+    return best;
+  };
+  for (const char* shake : {"shake_hand_1", "shake_hand_2"}) {
+    EXPECT_LT(gap(shake, 0.5f), 4.0f) << shake << ": the mitten should be in his paw";
+    EXPECT_GT(gap(shake, 0.0f), 8.0f) << shake << ": the paws meet only in the middle";
+  }
+  EXPECT_GT(gap("idle", 0.5f), 8.0f);
 }
 
 // The device culls counter-clockwise triangles, so every closed surface must wind the way that keeps its outside:

@@ -2,7 +2,8 @@
 // his feet stand on the origin and he is about 55 units tall (drawn at scale 2). Body part 0 is his body, 10 his
 // head, 11 his arms, 12 the spray of his sneeze, 13 the wizard's sparkles, 14 and 15 the signs of his motions drawn
 // in the air and on his face, 16 the signs of his jig, 17 the plug of the tree's lights with its cable and socket,
-// 18 and 19 the snowman who stands beside him on the floe and shakes his paw; parts 1 to 9 are the looks and props his actions switch.
+// 18 and 19 the snowman who stands beside him on the floe and shakes his paw, 20 the champagne's foam, 21 the marks of
+// the shaken tree; parts 1 to 9 are the looks and props his actions switch.
 #include <cmath>
 #include <string>
 
@@ -58,6 +59,9 @@ enum BearBone {
   kSnowman = kCable + 5,
   kSnowHead,
   kSnowArm,
+  kFoam,
+  kTreeShakeR,
+  kTreeShakeL,
   kBearBones
 };
 // The lights' cable lies in this many pieces, each on its own bone from kCable on.
@@ -157,6 +161,10 @@ Skeleton bearSkeleton() {
   s.add("snowman", -1, kSnowmanAt);
   s.add("snowman_head", kSnowman, kSnowmanAt + V3{0, 0, kSnowNeckZ});
   s.add("snowman_arm", kSnowman, kSnowShoulder);
+  // The champagne's foam, and the marks of the shaken tree on either side of its top, kept inside his belly.
+  s.add("foam", kSpine, kSignsHidden);
+  s.add("tree_shake_r", kSpine, kSignsHidden);
+  s.add("tree_shake_l", kSpine, kSignsHidden);
   // His light seems to come from above his left shoulder: the left flank lit, the right one in shade.
   s.shading = M3::axisAngle({1, 0, 0}, kShadingTurn);
   return s;
@@ -474,7 +482,7 @@ Picture wool() {
 
 struct Skins {
   int fur, dark, mouth, shine, gum, soot, hat, gold, string, wood, glass, label, cork, ring, wrap, spray, plastic,
-      orange, snow, wool;
+      orange, snow, wool, foam;
 };
 
 Skins addTextures(TextureSet& t) {
@@ -499,6 +507,7 @@ Skins addTextures(TextureSet& t) {
   k.orange = t.add("bear_orange.png", plain({240, 112, 24}, 0.05f, 18));
   k.snow = t.add("bear_snow.png", snow());
   k.wool = t.add("bear_wool.png", wool());
+  k.foam = t.add("bear_foam.png", plain({255, 252, 236}, 0.03f, 19), mdl::kTexFlatShade);
   return k;
 }
 
@@ -595,6 +604,28 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
   }
 }
 
+// The champagne's foam: a gush of droplets out of the bottle's neck (along +z from kSignsHidden, inside his belly
+// until it is brought out to the neck), spreading as it flies, with a head of froth at the mouth.
+void foamSpray(SubmodelBuilder& b, const Skins& k) {
+  constexpr int kDroplets = 46, kFroth = 6;
+  constexpr float kLength = 13.5f, kWide = 5.5f;
+  auto frac = [](float x) { return x - std::floor(x); };
+  const V3 o = kSignsHidden;
+  for (int i = 0; i < kDroplets; ++i) {
+    float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
+    float along = 1.5f + u * (kLength - 1.5f), spread = along / kLength;
+    float ang = 2 * kPi * v, across = std::sqrt(w);
+    V3 p = o + V3{kWide * spread * across * std::cos(ang), kWide * spread * across * std::sin(ang), along};
+    float r = 0.55f + 0.55f * frac(i * 0.4142136f);
+    b.surface(k.foam, ellipsoid(p, {r, r, r}), boneOf(kFoam), grid(5, 3));
+  }
+  for (int i = 0; i < kFroth; ++i) {
+    float ang = 2 * kPi * static_cast<float>(i) / kFroth;
+    V3 p = o + V3{0.9f * std::cos(ang), 0.9f * std::sin(ang), 0.6f + 0.5f * static_cast<float>(i % 2)};
+    b.surface(k.foam, ellipsoid(p, {1.1f, 1.1f, 1.0f}), boneOf(kFoam), grid(6, 4));
+  }
+}
+
 // The wizard's sparkles: two clusters of glinting six-pointed stars (three crossed spikes each). Hidden at the bind
 // pose, every point of a cluster lies within kSparkleReach of kSparkleHidden, deep inside his belly.
 constexpr int kSparkleStars = 8;
@@ -649,6 +680,11 @@ constexpr float kInk = 0.5f;  // half the thickness of a stroke
 constexpr float kSwingRadii[2] = {10.6f, 13.0f}, kSwingSpan[2] = {0.46f, 0.38f}, kSwingMid = 11.8f;
 // The marks of a shaken paw: two arcs above it and two below, round its middle.
 constexpr float kShakeRadii[2] = {6.8f, 8.8f}, kShakeSpan[2] = {0.5f, 0.4f};
+// The marks of the shaken tree: two arcs on each side of its top, round the tree's middle line.
+constexpr float kTreeShakeRadii[2] = {19.0f, 23.5f}, kTreeShakeSpan[2] = {0.42f, 0.36f}, kTreeShakeMid = 21.0f;
+// Where their middle goes: above the foot of the tree, a little toward the viewer so that they draw over its
+// branches.
+const V3 kTreeShakeAt{3.0f, -41.5f, 66.0f};
 // The burst of a sneeze: short strokes radiating from the tip of his nose over 150 degrees, aimed along +y.
 constexpr int kBurstStrokes = 7;
 constexpr float kBurstFrom = 4.2f, kBurstTo[2] = {9.2f, 7.6f}, kBurstSpread = 2.6f;
@@ -727,6 +763,16 @@ void motionSigns(SubmodelBuilder& b, const Skins& k) {
     float to = kBurstTo[i % 2];
     stroke(
         b, k.dark, kBurst, [=](float v) { return kSignsHidden + d * mix(kBurstFrom, to, v); }, kInk);
+  }
+}
+
+// The marks of the shaken tree, two arcs on each side of its top.
+void treeSigns(SubmodelBuilder& b, const Skins& k) {
+  const V3 y{0, 1, 0}, z{0, 0, 1};
+  for (int i = 0; i < 2; ++i) {
+    float sp = kTreeShakeSpan[i], R = kTreeShakeRadii[i];
+    stroke(b, k.dark, kTreeShakeR, arc(kSignsHidden - y * kTreeShakeMid, y, z, R, -sp, sp), kInk * 1.3f);
+    stroke(b, k.dark, kTreeShakeL, arc(kSignsHidden + y * kTreeShakeMid, y * -1, z, R, -sp, sp), kInk * 1.3f);
   }
 }
 
@@ -1231,9 +1277,10 @@ void snowArm(SubmodelBuilder& b, const Skins& k, int bone, V3 shoulder, V3 dir, 
 void snowmanPart(SubmodelBuilder& b, SubmodelBuilder& top, const Skins& k) {
   const V3 s = kSnowmanAt, up{0, 0, 1}, face = kSnowFace, left = normalized(cross(up, face));
   auto lumpy = [](float depth) {
-    return [depth](V3 p) { return depth * (noise(p.x * 0.06f + p.z * 0.04f, p.y * 0.06f + p.z * 0.03f, 8, 92) - 0.5f); };
+    return
+        [depth](V3 p) { return depth * (noise(p.x * 0.06f + p.z * 0.04f, p.y * 0.06f + p.z * 0.03f, 8, 92) - 0.5f); };
   };
-  const V3 bottom = s + V3{0, 0, 8.2f}, middle = s + V3{0, 0, 20.3f}, head = s + V3{0, 0, 30.2f};
+  const V3 bottom = s + V3{0, 0, 8.9f}, middle = s + V3{0, 0, 20.3f}, head = s + V3{0, 0, 30.2f};
   const V3 bottomR{9.6f, 9.6f, 8.8f}, middleR{7.1f, 7.1f, 6.6f}, headR{5.3f, 5.3f, 5.1f};
   b.surface(k.snow, displaced(ellipsoid(bottom, bottomR), bottom, lumpy(0.9f)), boneOf(kSnowman), grid(20, 12));
   b.surface(k.snow, displaced(ellipsoid(middle, middleR), middle, lumpy(0.7f)), boneOf(kSnowman), grid(18, 10));
@@ -1252,14 +1299,14 @@ void snowmanPart(SubmodelBuilder& b, SubmodelBuilder& top, const Skins& k) {
     coal(on(head, headR, face + left * (0.24f * i) + up * (-0.44f + 0.06f * i * i)), 0.5f, kSnowHead);
   const V3 noseAt = on(head, headR, face + up * 0.02f) - face * 0.6f;
   top.surface(k.orange, limb(noseAt, noseAt + normalized(face - up * 0.06f) * 6.0f, taper(1.2f, 0.18f, 0.25f), up),
-            boneOf(kSnowHead), grid(10, 6));
+              boneOf(kSnowHead), grid(10, 6));
   coal(on(middle, middleR, face + up * 0.5f), 0.8f, kSnowman);
   coal(on(middle, middleR, face + up * 0.02f), 0.8f, kSnowman);
   coal(on(bottom, bottomR, face + up * 0.55f), 0.85f, kSnowman);
   // The scarf round its neck, one end hanging down its front.
   b.surface(k.wool, torus(s + V3{0, 0, 25.8f}, up, 4.4f, 1.35f), boneOf(kSnowman), grid(16, 6));
-  b.surface(k.wool, slab(on(middle, middleR, face - left * 0.45f + up * 0.4f) + face * 0.4f, {0.45f, 1.35f, 3.3f},
-                         face, left),
+  b.surface(k.wool,
+            slab(on(middle, middleR, face - left * 0.45f + up * 0.4f) + face * 0.4f, {0.45f, 1.35f, 3.3f}, face, left),
             boneOf(kSnowman), grid(8, 6));
   // The top hat.
   const V3 brim = s + V3{0, 0, 35.0f};
@@ -1292,6 +1339,18 @@ Animation::Layer snowShakeLayer(const B& pose, float hz, float from, float to) {
     p.move[kShakeMarks] = f >= from + 0.04f && f < to - 0.02f ? marks : V3{};
     breathe(p, sec);
   };
+}
+
+// The notes of a dance, rising beside his head on his right from `from` to `to` (fractions), swaying a little.
+void danceNotes(Pose& p, float f, float sec, float from, float to) {
+  p.move[kNotes] = V3{};
+  if (f < from || f >= to) return;
+  const Skeleton& sk = skeleton();
+  PoseMatrices m = solve(sk, p);
+  float rise = 1.8f * ramp(f, from, to);
+  V3 at = m.apply(kHead, kHeadC - sk.bones[kHead].pos) + m.r[kRoot] * V3{-3, 24, 0.5f + rise} +
+          m.r[kRoot] * V3{0, 0.6f * wave(sec, 0.9f), 0};
+  p.move[kNotes] = signMove(m, kNotes, kSignsHidden, at);
 }
 
 std::vector<Animation> animations(const Skeleton& sk) {
@@ -1439,8 +1498,12 @@ std::vector<Animation> animations(const Skeleton& sk) {
   {  // shake_hand_2: the same handshake with a deep, courtly bow: the left paw laid on his belly, the eyes screwed
      // up with joy.
     Animation a = anim("shake_hand_2", 2.6f);
-    B bow = shakeOffer().body(0.32f, -0.1f, -0.66f).head(-0.1f, -0.4f, 0.15f).eyes(0.75f).jaw(-0.06f).reachL(
-        {-12.5f, -4, 26});
+    B bow = shakeOffer()
+                .body(0.32f, -0.1f, -0.66f)
+                .head(-0.1f, -0.4f, 0.15f)
+                .eyes(0.75f)
+                .jaw(-0.06f)
+                .reachL({-12.5f, -4, 26});
     bow.pawL(0, 0.3f, 0.6f);
     a.key(0, B()).key(0.2f, snowShake(bow)).key(0.8f, snowShake(bow)).key(1, B());
     a.layer(snowShakeLayer(bow, 3.0f, 0.2f, 0.8f));
@@ -1590,6 +1653,14 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kChest].x += 0.08f * s * w;
       p.rot[kHead].x -= 0.1f * s * w;
       breathe(p, sec);
+      // The marks of the shaken tree, upright on either side of its top while he shakes it.
+      for (int bone : {kTreeShakeR, kTreeShakeL}) p.move[bone] = p.rot[bone] = V3{};
+      if (f < 0.45f || f >= 0.56f) return;
+      PoseMatrices at = solve(skeleton(), p);
+      p.rot[kTreeShakeR] = p.rot[kTreeShakeL] = at.r[kSpine].transposed().toEuler();
+      const V3 mid{0, kTreeShakeMid, 0};
+      p.move[kTreeShakeR] = signMove(at, kTreeShakeR, kSignsHidden, kTreeShakeAt + mid);
+      p.move[kTreeShakeL] = signMove(at, kTreeShakeL, kSignsHidden, kTreeShakeAt - mid);
     });
     out.push_back(a);
   }
@@ -1753,6 +1824,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kHead].y += 0.12f * wave(sec, 2.0f) * w;
       p.rot[kHead].x += 0.15f * beat * w;
       p.rot[kPelvis].z += 0.15f * beat * w;
+      danceNotes(p, f, sec, 0.1f, 0.9f);
     });
     out.push_back(a);
   }
@@ -1915,6 +1987,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kThighL].y += 0.35f * std::max(0.0f, wave(sec, 1.0f, 0.75f)) * w;
       p.rot[kShinR].y -= 0.3f * std::max(0.0f, wave(sec, 1.0f, 0.25f)) * w;
       p.rot[kShinL].y -= 0.3f * std::max(0.0f, wave(sec, 1.0f, 0.75f)) * w;
+      danceNotes(p, f, sec, 0.18f, 0.82f);
     });
     out.push_back(a);
   }
@@ -1938,7 +2011,7 @@ CharacterModel makeBear() {
   auto sub = [&](SubmodelBuilder& b, const std::string& name) { return b.build(name, m.textures.records); };
   auto empty = [] { return ModelDesc::Submodel{}; };
 
-  std::vector<ModelDesc::BodyPart> parts(20);
+  std::vector<ModelDesc::BodyPart> parts(22);
   {
     SubmodelBuilder b(sk);
     bodyPart(b, k);
@@ -1989,7 +2062,8 @@ CharacterModel makeBear() {
   for (const SinglePart& a :
        {SinglePart{10, "head", headPart}, SinglePart{11, "arms", armsPart}, SinglePart{12, "spray", sneezeSpray},
         SinglePart{13, "sparkles", sparkles}, SinglePart{14, "signs", motionSigns},
-        SinglePart{15, "face_signs", faceSigns}, SinglePart{16, "dance_signs", danceSigns}}) {
+        SinglePart{15, "face_signs", faceSigns}, SinglePart{16, "dance_signs", danceSigns},
+        SinglePart{20, "foam", foamSpray}, SinglePart{21, "tree_signs", treeSigns}}) {
     SubmodelBuilder b(sk);
     a.make(b, k);
     parts[a.part] = {a.name, 1, {sub(b, a.name)}};
@@ -2005,6 +2079,7 @@ CharacterModel makeBear() {
     parts[18] = {"snowman", 1, {sub(b, "snowman")}};
     parts[19] = {"snowman_head", 1, {sub(top, "snowman_head")}};
   }
+
   int base = 1;
   for (ModelDesc::BodyPart& p : parts) {
     p.base = base;
@@ -2106,7 +2181,7 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
                 .eyes(0.4f);
     // The bottle held high in triumph, the other paw up, a cheer.
     B raise = B().reachL({-8, -15, 60})
-                  .pawL(0, 0.3f)
+                  .pawL(0, -0.6f)
                   .armR(1.7f, 0.1f)
                   .elbowR(0.35f, 0.3f)
                   .head(0.35f, -0.2f)
@@ -2141,9 +2216,20 @@ void addPropAnimations(std::vector<Animation>& out, CharacterModel& m, const Ski
       p.move[kPelvis].z += 1.5f * std::fabs(wave(sec, 1.5f)) * c;
       breathe(p, sec);
     });
-    PoseMatrices pickAt = solve(sk, a.sample(0.1f));
-    (void)pickAt;
     PoseMatrices handAt = solve(sk, a.sample(0.175f));
+    // The foam gushes out of the neck from the pop until he drinks: the bottle's mouth and the way its neck points,
+    // in the frame of the left paw that holds it then.
+    const V3 mouthBind = inRightPaw(bottleSize([](float, float) { return V3{0, 0, 16.2f}; }))(0, 0);
+    const V3 mouthLocal = handAt.toLocal(kPawL, handAt.apply(kPawR, mouthBind - sk.bones[kPawR].pos));
+    const V3 neckLocal = handAt.r[kPawL].transposed() * (handAt.r[kPawR] * V3{-1, 0, 0});
+    a.finish([mouthLocal, neckLocal](float f, float, Pose& p) {
+      p.move[kFoam] = {};
+      p.rot[kFoam] = {};
+      if (f < 0.37f || f >= 0.62f) return;
+      PoseMatrices at = solve(skeleton(), p);
+      p.rot[kFoam] = (at.r[kSpine].transposed() * M3::fromTo({0, 0, 1}, at.r[kPawL] * neckLocal)).toEuler();
+      p.move[kFoam] = signMove(at, kFoam, kSignsHidden, at.apply(kPawL, mouthLocal));
+    });
     SubmodelBuilder right(sk), left(sk, &handAt), corkR(sk), corkL(sk, &handAt);
     bottle(right, k, inRightPaw, boneOf(kPawR));
     bottle(

@@ -225,6 +225,7 @@ Pose Animation::sample(float fraction) const {
     out.rot[c.knee] = lerp(out.rot[c.knee], e2, w);
     out.rot[c.foot] = lerp(out.rot[c.foot], e3, w);
   }
+  for (const Layer& l : finish_) l(fraction, fraction * seconds_, out);
   return out;
 }
 

@@ -130,6 +130,11 @@ class Animation {
   // Additive motion on top of the interpolated keys: f(fraction, seconds since start, pose).
   using Layer = std::function<void(float, float, Pose&)>;
   Animation& layer(Layer f);
+  // Motion worked out from the finished pose, after the limbs are solved (a prop that follows a solved paw).
+  Animation& finish(Layer f) {
+    finish_.push_back(std::move(f));
+    return *this;
+  }
   // Limbs solved after the layers, in order.
   Animation& chains(std::vector<LegChain> c) {
     legs_ = std::move(c);
@@ -152,7 +157,7 @@ class Animation {
   float seconds_, fps_;
   const Skeleton& sk_;
   std::vector<std::pair<float, Pose>> keys_;
-  std::vector<Layer> layers_;
+  std::vector<Layer> layers_, finish_;
   std::vector<LegChain> legs_;
   int group_ = 0;
 };
