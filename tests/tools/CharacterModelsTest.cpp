@@ -283,8 +283,9 @@ TEST_F(CharacterModelsTest, PropsChangeHandsWhereTheyMeet) {
   }
 }
 
-// His friend the snowman stands on the ice at his right whatever he does (a step, a spin, a dance), and in both
-// handshakes its mitten is in his right paw. Its draws are the ones wholly beyond his right side at rest.
+// His friend the snowman stands on the ice at his right whatever he does (a step, a spin, a dance), except that it
+// hops out of his way and back for the sparkler dance; in both handshakes its mitten is in his right paw. Its draws
+// are the ones wholly beyond his right side at rest.
 TEST_F(CharacterModelsTest, TheSnowmanStandsStillAndPutsItsMittenInHisPaw) {
   constexpr int kPawR = 12;  // bone index of the right paw in "bear.mdl"
   SkinnedModel bear("bear.mdl", {0, 0, 0});
@@ -306,7 +307,9 @@ TEST_F(CharacterModelsTest, TheSnowmanStandsStillAndPutsItsMittenInHisPaw) {
   for (const std::string& n : kBearAnimations) {
     bear.play(n.c_str());
     float span = bear.frameCount() - 1;
+    const bool aside = n == "bengal_dance";
     for (int i = 0; i <= 12; ++i) {
+      if (aside && i > 0 && i < 12) continue;
       bear.setCurrentFrame(span * i / 12.0f);
       const auto draws = drawnByDraw(bear);
       ASSERT_EQ(draws.size(), rest.size()) << n;
@@ -331,6 +334,8 @@ TEST_F(CharacterModelsTest, TheSnowmanStandsStillAndPutsItsMittenInHisPaw) {
     EXPECT_GT(gap(shake, 0.0f), 8.0f) << shake << ": the paws meet only in the middle";
   }
   EXPECT_GT(gap("idle", 0.5f), 8.0f);
+  // Out of the way of the arm he reaches to the sparkler with: wholly beyond it.
+  EXPECT_GT(gap("bengal_dance", 0.5f), 10.0f);
 }
 
 // The device culls counter-clockwise triangles, so every closed surface must wind the way that keeps its outside:

@@ -95,6 +95,10 @@ const V3 kSparkleAtPaw{-2.5f, 16.1f, 13.5f};
 const V3 kSnowmanAt{10, 46, 0};
 constexpr float kSnowNeckZ = 26.0f;
 const V3 kSnowShoulder = kSnowmanAt + V3{-1.0f, -6.6f, 21.5f};
+// Where the snowman steps aside to while he holds the sparkler at his right: beyond its stick, out of the way of
+// his reaching arm, still on the ice.
+const V3 kSnowAside{0, 39, 0};
+constexpr float kSnowAsideBack = 10, kSnowHop = 2.0f;
 constexpr float kShadingTurn = 1.25f;  // radians the normals lean toward his lit side
 
 V3 mirror(V3 p) {
@@ -1916,6 +1920,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
      // second one beyond the tree, swaying to the beat; he steps back and bows.
     Animation a = anim("bengal_dance", 10);
     // The sparkler's tip stands 120 scene units (60 model units) to his right and 31.5 up; he steps 26 toward it.
+    // The snowman goes aside by kSnowAside, hopping kSnowHop high, passing kSnowAsideBack further back on the way.
     const V3 step{0, 26, 0};
     B hold = B().shift(step)
                  .body(0.1f, -0.25f, 0.25f)
@@ -1953,6 +1958,11 @@ std::vector<Animation> animations(const Skeleton& sk) {
       p.rot[kPawL].x -= 0.4f * c * w;
       p.rot[kPawL].y += 0.4f * s * w;
       p.rot[kArmL].y += 0.15f * s * w;
+      // His friend the snowman hops out of his way before he steps to the sparkler, round behind its stick to the
+      // far side of it, and hops back after him at the end.
+      float t = ramp(f, 0.14f, 0.27f) - ramp(f, 0.72f, 0.85f);
+      V3 away = kSnowAside * (t * (2 - t)) + V3{kSnowAsideBack * 4 * t * (1 - t), 0, 0};
+      p.move[kSnowman] = away + V3{0, 0, kSnowHop * std::fabs(std::sin(3 * kPi * t))};
     });
     out.push_back(a);
   }
