@@ -56,25 +56,6 @@ class CharacterModelsTest : public ::testing::Test {
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     float size(int i) const { return hi[i] - lo[i]; }
   };
-  Box drawn(SkinnedModel& m) {
-    gfx::RecordingDevice device;
-    m.createVertexBuffer(device);
-    m.draw(device, textures_);
-    Box b;
-    for (const gfx::DrawRecord& d : device.draws()) {
-      for (uint32_t i = 0; i < d.vertexCount(); ++i) {
-        gfx::WorldVertex v = d.vertex<gfx::WorldVertex>(i);
-        float p[3] = {v.x, -v.y, v.z};  // the drawing mirrors y
-        for (int k = 0; k < 3; ++k) {
-          b.lo[k] = std::min(b.lo[k], p[k]);
-          b.hi[k] = std::max(b.hi[k], p[k]);
-        }
-      }
-    }
-    m.releaseVertexBuffer();
-    return b;
-  }
-
   // The vertices of each draw the model makes at its current frame (model units, the file's own axes).
   std::vector<std::vector<std::array<float, 3>>> drawnByDraw(SkinnedModel& m) {
     gfx::RecordingDevice device;
@@ -90,6 +71,19 @@ class CharacterModelsTest : public ::testing::Test {
     }
     m.releaseVertexBuffer();
     return out;
+  }
+
+  Box drawn(SkinnedModel& m) {
+    Box b;
+    for (const auto& draw : drawnByDraw(m)) {
+      for (const auto& p : draw) {
+        for (int k = 0; k < 3; ++k) {
+          b.lo[k] = std::min(b.lo[k], p[k]);
+          b.hi[k] = std::max(b.hi[k], p[k]);
+        }
+      }
+    }
+    return b;
   }
 
   // Sum over the drawn triangles of a . (b x c) / 6, in the coordinates the drawing hands the device (the file's

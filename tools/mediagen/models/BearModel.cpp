@@ -527,6 +527,11 @@ SurfaceFn slab(V3 c, V3 r, V3 ax = {1, 0, 0}, V3 ay = {0, 1, 0}) {
   };
 }
 
+// A unit direction square to d (for the cross-sections of tubes along d).
+V3 across(V3 d) {
+  return normalized(cross(d, std::fabs(d.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0}));
+}
+
 SurfaceOptions grid(int nu, int nv) {
   SurfaceOptions o;
   o.nu = nu;
@@ -589,21 +594,29 @@ void bodyPart(SubmodelBuilder& b, const Skins& k) {
   b.surface(k.fur, ellipsoid({11.2f, 0, 13.2f}, {2.4f, 2.4f, 2.2f}), boneOf(kTail), grid(8, 4));
 }
 
+// Droplet i of a cone of them, evenly scattered through it: its distance along the cone (from 1.5 to length), the
+// share of the cone's full width there, its angle and radius across it (0..1), and a size (0..1).
+struct ConeDrop {
+  float along, spread, ang, across, size;
+};
+ConeDrop coneDrop(int i, float length) {
+  auto frac = [](float x) { return x - std::floor(x); };
+  float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
+  float along = 1.5f + u * (length - 1.5f);
+  return {along, along / length, 2 * kPi * v, std::sqrt(w), frac(i * 0.4142136f)};
+}
+
 // The spray of a sneeze: a cone of droplets from the tip of his nose, forward and a little down, spreading as it
 // goes. Hidden, it is drawn back by kSprayHidden and lies wholly inside his head, cheeks and muzzle.
 void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
   constexpr int kDroplets = 36;
   constexpr float kLength = 13, kWide = 5.2f, kHigh = 3.8f, kDrop = 0.1f;
-  auto frac = [](float x) { return x - std::floor(x); };
   const V3 nose{-13.4f, 0, 45.2f};
   for (int i = 0; i < kDroplets; ++i) {
-    // Evenly scattered through the cone: distance from the nose, angle and radius across it.
-    float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
-    float along = 1.5f + u * (kLength - 1.5f), spread = along / kLength;
-    float ang = 2 * kPi * v, across = std::sqrt(w);
-    V3 p = nose + V3{-along, kWide * spread * across * std::cos(ang),
-                     -kDrop * along + kHigh * spread * across * std::sin(ang)};
-    float r = 0.5f + 0.6f * frac(i * 0.4142136f);
+    const ConeDrop d = coneDrop(i, kLength);
+    V3 p = nose + V3{-d.along, kWide * d.spread * d.across * std::cos(d.ang),
+                     -kDrop * d.along + kHigh * d.spread * d.across * std::sin(d.ang)};
+    float r = 0.5f + 0.6f * d.size;
     b.surface(k.spray, ellipsoid(p, {r, r, r}), boneOf(kSpray), grid(5, 3));
   }
 }
@@ -613,14 +626,12 @@ void sneezeSpray(SubmodelBuilder& b, const Skins& k) {
 void foamSpray(SubmodelBuilder& b, const Skins& k) {
   constexpr int kDroplets = 46, kFroth = 6;
   constexpr float kLength = 13.5f, kWide = 5.5f;
-  auto frac = [](float x) { return x - std::floor(x); };
   const V3 o = kSignsHidden;
   for (int i = 0; i < kDroplets; ++i) {
-    float u = frac(0.5f + i * 0.6180340f), v = frac(0.5f + i * 0.7548777f), w = frac(0.5f + i * 0.5698403f);
-    float along = 1.5f + u * (kLength - 1.5f), spread = along / kLength;
-    float ang = 2 * kPi * v, across = std::sqrt(w);
-    V3 p = o + V3{kWide * spread * across * std::cos(ang), kWide * spread * across * std::sin(ang), along};
-    float r = 0.55f + 0.55f * frac(i * 0.4142136f);
+    const ConeDrop d = coneDrop(i, kLength);
+    V3 p =
+        o + V3{kWide * d.spread * d.across * std::cos(d.ang), kWide * d.spread * d.across * std::sin(d.ang), d.along};
+    float r = 0.55f + 0.55f * d.size;
     b.surface(k.foam, ellipsoid(p, {r, r, r}), boneOf(kFoam), grid(5, 3));
   }
   for (int i = 0; i < kFroth; ++i) {
@@ -1084,10 +1095,10 @@ float cableStart(int i) {
 }
 
 // The middle of the box round a piece of the cable: where its bone takes it from kSignsHidden.
-V3 cableMiddleOf(const std::function<V3(float)>& cable, int i) {
+V3 cableMiddle(const LightsLayout& o, int i) {
   V3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
   for (int j = 0; j <= 20; ++j) {
-    V3 p = cable(mix(cableStart(i), cableStart(i + 1), j / 20.0f));
+    V3 p = o.cable(mix(cableStart(i), cableStart(i + 1), j / 20.0f));
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
@@ -1131,9 +1142,6 @@ LightsLayout lightsLayout() {
 V3 socketMiddle(const LightsLayout& o) {
   return {o.socket.x, o.socket.y, 0.5f * (o.socket.z + kSocketHalf.z)};
 }
-V3 cableMiddle(const LightsLayout& o, int i) {
-  return cableMiddleOf(o.cable, i);
-}
 
 // The plug, its cable and the socket, each on its bone and kept inside him until shown (the plug in his paw, the
 // rest in his belly).
@@ -1151,13 +1159,13 @@ void lightsPlug(SubmodelBuilder& b, const Skins& k, const LightsLayout& o) {
               grid(6, 2));
   }
   // The socket: a white box on a post, its face with two holes toward him.
-  const V3 n = kPlugAim * -1, across = normalized(cross({0, 0, 1}, n));
+  const V3 n = kPlugAim * -1, sideways = normalized(cross({0, 0, 1}, n));
   const V3 hidden = kSignsHidden - socketMiddle(o);
   auto inBelly = [&](V3 p) { return p + hidden; };
-  b.surface(k.plastic, slab(inBelly(o.socket), kSocketHalf, n, across), boneOf(kSocket), grid(12, 8));
+  b.surface(k.plastic, slab(inBelly(o.socket), kSocketHalf, n, sideways), boneOf(kSocket), grid(12, 8));
   for (float side : {-1.0f, 1.0f}) {
-    V3 hole = o.socket + n * (kSocketHalf.x - 0.05f) + across * (side * kProngApart);
-    b.surface(k.dark, ellipsoid(inBelly(hole), {0.3f, 0.3f, 0.45f}, n, across), boneOf(kSocket), grid(6, 4));
+    V3 hole = o.socket + n * (kSocketHalf.x - 0.05f) + sideways * (side * kProngApart);
+    b.surface(k.dark, ellipsoid(inBelly(hole), {0.3f, 0.3f, 0.45f}, n, sideways), boneOf(kSocket), grid(6, 4));
   }
   V3 foot{o.socket.x, o.socket.y, 0}, top{o.socket.x, o.socket.y, o.socket.z - kSocketHalf.z + 0.3f};
   b.surface(k.wood, limb(inBelly(foot), inBelly(top), [](float) { return kSocketPostR; }), boneOf(kSocket), grid(8, 2));
@@ -1170,7 +1178,7 @@ void lightsPlug(SubmodelBuilder& b, const Skins& k, const LightsLayout& o) {
       float t = std::clamp(v, 0.0f, 1.0f);
       constexpr float h = 0.01f;
       V3 along = normalized(c(std::min(1.0f, t + h)) - c(std::max(0.0f, t - h)));
-      V3 a = normalized(cross(along, std::fabs(along.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0})), e = cross(along, a);
+      V3 a = across(along), e = cross(along, a);
       float ph = 2 * kPi * uu;
       return c(t) + a * (kCableR * std::cos(ph)) + e * (kCableR * std::sin(ph));
     };
@@ -1258,10 +1266,6 @@ V3 snowArmAim(V3 at) {
   return M3::fromTo(kSnowArmRest, normalized(at - kSnowShoulder)).toEuler();
 }
 
-V3 across(V3 d) {
-  return normalized(cross(d, std::fabs(d.z) < 0.9f ? V3{0, 0, 1} : V3{1, 0, 0}));
-}
-
 // A stick arm with a twig on it and a red mitten at its end, on `bone`.
 void snowArm(SubmodelBuilder& b, const Skins& k, int bone, V3 shoulder, V3 dir, float len, float twigSide) {
   const V3 side = across(dir), up = cross(side, dir);
@@ -1345,16 +1349,19 @@ Animation::Layer snowShakeLayer(const B& pose, float hz, float from, float to) {
   };
 }
 
-// The notes of a dance, rising beside his head on his right from `from` to `to` (fractions), swaying a little.
+// Where the notes of a dance go in a pose: beside his head on his right, `rise` higher, swaying a little.
+V3 notesBesideHead(const PoseMatrices& m, float rise, float sec) {
+  const Skeleton& sk = skeleton();
+  return m.apply(kHead, kHeadC - sk.bones[kHead].pos) + m.r[kRoot] * V3{-3, 24, 0.5f + rise} +
+         m.r[kRoot] * V3{0, 0.6f * wave(sec, 0.9f), 0};
+}
+
+// The notes of a dance, rising beside his head from `from` to `to` (fractions).
 void danceNotes(Pose& p, float f, float sec, float from, float to) {
   p.move[kNotes] = V3{};
   if (f < from || f >= to) return;
-  const Skeleton& sk = skeleton();
-  PoseMatrices m = solve(sk, p);
-  float rise = 1.8f * ramp(f, from, to);
-  V3 at = m.apply(kHead, kHeadC - sk.bones[kHead].pos) + m.r[kRoot] * V3{-3, 24, 0.5f + rise} +
-          m.r[kRoot] * V3{0, 0.6f * wave(sec, 0.9f), 0};
-  p.move[kNotes] = signMove(m, kNotes, kSignsHidden, at);
+  PoseMatrices m = solve(skeleton(), p);
+  p.move[kNotes] = signMove(m, kNotes, kSignsHidden, notesBesideHead(m, 1.8f * ramp(f, from, to), sec));
 }
 
 std::vector<Animation> animations(const Skeleton& sk) {
@@ -1902,10 +1909,7 @@ std::vector<Animation> animations(const Skeleton& sk) {
       if (!signs) return;
       PoseMatrices m = solve(sk, p);
       auto fromRoot = [&](V3 d) { return m.r[kRoot] * d; };
-      float rise = 1.8f * ramp(f, 0.35f, 0.65f);
-      V3 notes = m.apply(kHead, kHeadC - sk.bones[kHead].pos) + fromRoot({-3, 24, 0.5f + rise}) +
-                 fromRoot({0, 0.6f * wave(sec, 0.9f), 0});
-      p.move[kNotes] = signMove(m, kNotes, kSignsHidden, notes);
+      p.move[kNotes] = signMove(m, kNotes, kSignsHidden, notesBesideHead(m, 1.8f * ramp(f, 0.35f, 0.65f), sec));
       V3 foot =
           m.apply(kRoot, sk.bones[kFootR].pos - sk.bones[kRoot].pos + p.move[kFootR]) + fromRoot({-2.6f, 0, -0.7f});
       p.move[kArcsFoot] = signMove(m, kArcsFoot, kSignsHidden, foot);
